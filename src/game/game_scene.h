@@ -1,0 +1,10 @@
+#pragma once
+
+
+namespace froze {
+
+struct Program;
+
+void drawGameScene(Program& program, bool practice);
+
+}  // namespace froze

@@ -1,0 +1,9 @@
+#include "music/sequencer.h"
+
+#include "flow/program.h"
+
+namespace froze {
+
+void musicStep(Machine&, SongState&) {}
+
+}  // namespace froze

@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace froze {
+
+struct TrackState {
+    std::int16_t enabled = 0;
+    float stepLength = 0.0f;
+    std::int16_t position = 0;
+    float dueTime = 0.0f;
+    std::int16_t block = 0;
+    std::int16_t waveform = 0;
+    bool restPending = false;
+    bool waiting = false;
+    bool advancePending = false;
+};
+
+// The loaded song. Tables are 1-based in the file format; index 0 here is entry 1.
+struct SongState {
+    std::int16_t trackCount = 0;
+    std::int16_t songLength = 0;
+    std::vector<TrackState> trackTable = std::vector<TrackState>(2);
+    std::vector<std::int16_t> eventTable = std::vector<std::int16_t>(2, 0);
+};
+
+}  // namespace froze

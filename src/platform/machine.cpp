@@ -1,0 +1,138 @@
+#include "platform/machine.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/key_names.h"
+
+namespace froze {
+
+namespace {
+
+constexpr double secondsPerDay = 86400.0;
+
+std::string hexByte(int value) {
+    char text[3];
+    std::snprintf(text, sizeof text, "%02x", value & 0xFF);
+    return text;
+}
+
+}  // namespace
+
+Machine::Machine(Backend& backend, Trace trace) : backend_(backend), trace_(trace) {
+    backend_.attach(screen_, keys_);
+}
+
+double Machine::traceTime() {
+    return std::fmod(backend_.startTimeOfDay() + backend_.now(), secondsPerDay);
+}
+
+void Machine::traceEvent(std::string_view event, std::string_view args) {
+    if (trace_.enabled()) trace_.write(traceTime(), event, args);
+}
+
+void Machine::setScreenMode(int mode) {
+    if (screen_.setMode(mode)) traceEvent("mode", std::to_string(mode));
+}
+
+Key Machine::readKey() {
+    backend_.keyboardRead(false);
+    if (keys_.empty()) {
+        const double now = backend_.now();
+        if (lastEmptyPoll_ >= 0.0 && now < lastEmptyPoll_ + frameSeconds) {
+            backend_.waitUntil(lastEmptyPoll_ + frameSeconds);
+            backend_.keyboardRead(false);
+        }
+    }
+    if (keys_.empty()) {
+        lastEmptyPoll_ = backend_.now();
+        return {};
+    }
+    lastEmptyPoll_ = -1.0;
+    Key key = keys_.pop();
+    traceEvent("key", tokenOfKey(key));
+    return key;
+}
+
+void Machine::waitForKey() {
+    const std::uint64_t pressesBefore = keys_.pressCount();
+    for (;;) {
+        backend_.keyboardRead(true);
+        if (keys_.pressCount() != pressesBefore) return;
+        backend_.waitUntil(backend_.now() + frameSeconds);
+    }
+}
+
+void Machine::playMusicString(std::string_view text) {
+    traceEvent("play", text);
+    const std::vector<ToneStep> steps = musicMacro_.parse(text);
+    double start = std::max(backend_.now(), speakerFreeAt_);
+    for (const ToneStep& step : steps) {
+        if (step.frequency > 0.0 && step.sounding > 0.0)
+            backend_.sound().speakerTone(start, start + step.sounding, step.frequency);
+        start += step.length;
+    }
+    speakerFreeAt_ = start;
+    if (!musicMacro_.background()) backend_.waitUntil(start);
+}
+
+float Machine::secondsSinceMidnight() {
+    const double hundredths = std::floor((backend_.startTimeOfDay() + backend_.now()) * 100.0 + 1e-6);
+    return static_cast<float>(std::fmod(hundredths, secondsPerDay * 100.0) / 100.0);
+}
+
+void Machine::seedRandom(float seed) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(seed));
+    traceEvent("seed", text);
+    random_.seed(seed);
+}
+
+void Machine::openBinaryFile(const std::string& name) {
+    traceEvent("open", name);
+    file_.open(name);
+}
+
+std::string Machine::readBytes(std::int32_t count) {
+    if (count < 0) raiseIllegalFunctionCall();
+    return file_.read(count);
+}
+
+void Machine::readInto(void* target, int size) {
+    const std::string bytes = file_.read(size);
+    std::memset(target, 0, static_cast<std::size_t>(size));
+    std::memcpy(target, bytes.data(), bytes.size());
+}
+
+void Machine::deleteFile(const std::string& name) {
+    traceEvent("delete", name);
+    std::error_code ignored;
+    std::filesystem::remove(name, ignored);
+}
+
+void Machine::endProgram() {
+    file_.close();
+    throw ProgramEnd{0, {}};
+}
+
+void Machine::failProgram(std::string_view message) {
+    screen_.printText(message, true);
+    file_.close();
+    throw ProgramEnd{1, std::string(message)};
+}
+
+ProgramEnd Machine::reportRuntimeError(const RuntimeError& error) {
+    screen_.printText(error.what(), true);
+    file_.close();
+    return ProgramEnd{1, error.what()};
+}
+
+void Machine::writeFmRegister(int reg, int value) {
+    if (trace_.enabled()) traceEvent("fm", hexByte(reg) + " " + hexByte(value));
+    backend_.sound().fmWrite(backend_.now(), static_cast<std::uint8_t>(reg & 0xFF),
+                             static_cast<std::uint8_t>(value & 0xFF));
+}
+
+}  // namespace froze

@@ -1,0 +1,91 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "backend.h"
+#include "byte_file.h"
+#include "key_queue.h"
+#include "music_macro.h"
+#include "program_end.h"
+#include "random_source.h"
+#include "screen.h"
+#include "trace.h"
+
+namespace froze {
+
+// The machine the game runs on: every screen, keyboard, tone, clock, file and FM operation that
+// the game calls. Holds no backend knowledge beyond the Backend interface.
+class Machine {
+public:
+    static constexpr double frameSeconds = 1.0 / 70.0;
+
+    explicit Machine(Backend& backend, Trace trace = {});
+
+    // Screen and keyboard
+    void setScreenMode(int mode);
+    void clearScreen() { screen_.clear(); }
+    void setTextColour(int foreground) { screen_.setTextColour(foreground); }
+    void setTextColour(int foreground, int background) { screen_.setTextColour(foreground, background); }
+    void moveCursor(int row, int column) { screen_.moveCursor(row, column); }
+    void printText(std::string_view text, bool endLine) { screen_.printText(text, endLine); }
+    void printNumber(std::int16_t n) { screen_.printNumber(n); }
+    void plotPixel(int x, int y, int attribute) { screen_.plotPixel(x, y, attribute); }
+    void drawFilledBox(int x1, int y1, int x2, int y2, int attribute) {
+        screen_.drawFilledBox(x1, y1, x2, y2, attribute);
+    }
+    void drawCircle(int x, int y, double radius) { screen_.drawCircle(x, y, radius); }
+    void floodFill(int x, int y) { screen_.floodFill(x, y); }
+    void setPaletteEntry(int attribute, std::int32_t colour) { screen_.setPaletteEntry(attribute, colour); }
+    // Never waits for a key; an empty poll right after another empty one waits for the next frame.
+    Key readKey();
+    // Blocks until a key is pressed during the wait; that key stays queued for readKey.
+    void waitForKey();
+
+    // Timing and tone
+    void playMusicString(std::string_view text);
+    float secondsSinceMidnight();
+    void seedRandom(float seed);
+    float randomUnit() { return random_.next(); }
+
+    // Files: always file number 1
+    void openBinaryFile(const std::string& name);
+    std::int32_t fileLength() const { return file_.length(); }
+    std::string readBytes(std::int32_t count);
+    // Copies the next `size` bytes into target, least significant first; missing bytes read as 0.
+    void readInto(void* target, int size);
+    std::int32_t nextReadPosition() const { return file_.nextPosition(); }
+    bool atEndOfFile() const { return file_.atEnd(); }
+    void closeAllFiles() { file_.close(); }
+    void closeFile() { file_.close(); }
+    void deleteFile(const std::string& name);
+
+    // Ending
+    [[noreturn]] void endProgram();
+    // Prints the message with a line end at the cursor, then ends with status 1.
+    [[noreturn]] void failProgram(std::string_view message);
+
+    // The FM chip's register port; only the low 8 bits of each are sent.
+    void writeFmRegister(int reg, int value);
+
+    const Screen& screen() const { return screen_; }
+    Screen& screen() { return screen_; }
+    Backend& backend() { return backend_; }
+    double traceTime();  // seconds since midnight, unrounded, for trace lines and screen dumps
+    void traceEvent(std::string_view event, std::string_view args = {});
+    // Prints a run-time error at the cursor; main then ends with status 1.
+    ProgramEnd reportRuntimeError(const RuntimeError& error);
+
+private:
+    Backend& backend_;
+    Trace trace_;
+    Screen screen_;
+    KeyQueue keys_;
+    MusicMacroPlayer musicMacro_;
+    RandomSource random_;
+    ByteFile file_;
+    double lastEmptyPoll_ = -1.0;
+    double speakerFreeAt_ = 0.0;
+};
+
+}  // namespace froze

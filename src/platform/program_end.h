@@ -1,0 +1,23 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+
+namespace froze {
+
+// Thrown to end the program; unwinds every screen back to main, which stops the backend.
+struct ProgramEnd {
+    int status = 0;
+    std::string message;  // the failure message (status 1) or empty
+};
+
+// A run-time error of the original machine ("Illegal function call").
+// main reports it on the screen and ends with status 1.
+struct RuntimeError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr const char* illegalFunctionCall = "Illegal function call";
+
+[[noreturn]] inline void raiseIllegalFunctionCall() { throw RuntimeError(illegalFunctionCall); }
+
+}  // namespace froze

@@ -1,0 +1,81 @@
+#pragma once
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/key_queue.h"
+#include "platform/program_end.h"
+
+namespace froze::testing {
+
+// A backend for unit tests: a virtual clock, keys typed one at a time from a list (each when the
+// keyboard is read and the queue is empty), and a record of every sound event.
+// When the keys are used up, the next keyboard read ends the program with status 0.
+class FakeBackend : public Backend {
+public:
+    struct FmWrite {
+        double time;
+        int reg;
+        int value;
+        bool operator==(const FmWrite&) const = default;
+    };
+    struct Tone {
+        double start, end, frequency;
+    };
+
+    explicit FakeBackend(std::vector<Key> keys = {}, double startTimeOfDay = 12 * 3600.0)
+        : script_(keys.begin(), keys.end()), startTimeOfDay_(startTimeOfDay) {}
+
+    void attach(const Screen& screen, KeyQueue& keys) override {
+        screen_ = &screen;
+        keys_ = &keys;
+    }
+    double now() override { return now_; }
+    double startTimeOfDay() override { return startTimeOfDay_; }
+    void waitUntil(double deadline) override {
+        if (deadline > now_) now_ = deadline;
+    }
+    void keyboardRead(bool waitingForPress) override {
+        if (!keys_->empty() && !waitingForPress) return;
+        if (script_.empty()) {
+            if (endWhenKeysUsedUp) throw ProgramEnd{0, "keys used up"};
+            return;
+        }
+        keys_->push(script_.front());
+        script_.pop_front();
+    }
+    SoundSink& sound() override { return sink_; }
+
+    void type(const Key& key) { script_.push_back(key); }
+    void advance(double seconds) { now_ += seconds; }
+    const std::vector<FmWrite>& fmWrites() const { return sink_.fm; }
+    const std::vector<Tone>& tones() const { return sink_.tones; }
+    void clearSound() {
+        sink_.fm.clear();
+        sink_.tones.clear();
+    }
+
+    bool endWhenKeysUsedUp = true;
+
+private:
+    struct RecordingSink : SoundSink {
+        void fmWrite(double time, std::uint8_t reg, std::uint8_t value) override {
+            fm.push_back({time, reg, value});
+        }
+        void speakerTone(double start, double end, double frequency) override {
+            tones.push_back({start, end, frequency});
+        }
+        std::vector<FmWrite> fm;
+        std::vector<Tone> tones;
+    };
+
+    std::deque<Key> script_;
+    double startTimeOfDay_;
+    double now_ = 0.0;
+    const Screen* screen_ = nullptr;
+    KeyQueue* keys_ = nullptr;
+    RecordingSink sink_;
+};
+
+}  // namespace froze::testing
