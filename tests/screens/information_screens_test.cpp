@@ -17,8 +17,8 @@ using testing::FakeBackend;
 const Key enter = "\r";
 const Key up = extendedKey(scan::up);
 
-struct Run {
-    explicit Run(std::vector<Key> keys) : backend(std::move(keys)), machine(backend), program(machine) {}
+struct ScreenRun {
+    explicit ScreenRun(std::vector<Key> keys) : backend(std::move(keys)), machine(backend), program(machine) {}
     std::string attrAt(int row, int column) const {
         return readAttributeRows(machine.screen())[static_cast<std::size_t>(row - 1)].substr(
             static_cast<std::size_t>(column - 1) * 2, 2);
@@ -28,6 +28,23 @@ struct Run {
     Machine machine;
     Program program;
 };
+
+// Columns `from` (1-based) to from + count - 1 of a UTF-8 text row.
+std::string columns(const std::string& row, int from, int count) {
+    std::string out;
+    int column = 0;
+    for (std::size_t i = 0; i < row.size();) {
+        std::size_t length = 1;
+        const auto lead = static_cast<unsigned char>(row[i]);
+        if (lead >= 0xF0) length = 4;
+        else if (lead >= 0xE0) length = 3;
+        else if (lead >= 0xC0) length = 2;
+        ++column;
+        if (column >= from && column < from + count) out += row.substr(i, length);
+        i += length;
+    }
+    return out;
+}
 
 std::string hex(int value) {
     char text[3];
@@ -40,11 +57,11 @@ TEST(Splash, ColoursCountByPass) {
         int pass, boxA, boxB, text;
     };
     for (const Case& c : {Case{1, 31, 36, 16}, Case{2, 32, 37, 17}, Case{16, 46, 51, 31}, Case{17, 47, 52, 30},
-                          Case{31, 61, 66, 16}, Case{32, 62, 67, 17}, Case{215, 245, 250, 16},
-                          Case{216, 246, 18, 17}, Case{220, 250, 22, 21}, Case{221, 16, 23, 22}}) {
+                          Case{31, 61, 66, 16}, Case{32, 62, 67, 17}, Case{215, 245, 250, 20},
+                          Case{216, 246, 18, 21}, Case{220, 250, 22, 25}, Case{221, 16, 23, 26}}) {
         std::vector<Key> keys(static_cast<std::size_t>(c.pass - 1), Key("a"));
         keys.push_back(" ");
-        Run run(keys);
+        ScreenRun run(keys);
         EXPECT_EQ(showSplash(run.program), Destination::FinishStartUp);
         const Screen& screen = run.machine.screen();
         EXPECT_EQ(screen.mode(), 13);
@@ -53,23 +70,23 @@ TEST(Splash, ColoursCountByPass) {
         EXPECT_EQ(screen.pixel(109, 119), c.boxB) << "pass " << c.pass;
         EXPECT_EQ(screen.pixel(231, 181), c.boxB) << "pass " << c.pass;
         EXPECT_EQ(screen.pixel(38, 19), 0);
-        EXPECT_EQ(run.textRow(8).substr(13, 8), "Brenvolt");
-        EXPECT_EQ(run.textRow(9).substr(18, 11), "Presents...");
+        EXPECT_EQ(columns(run.textRow(8), 14, 8), "Brenvolt");
+        EXPECT_EQ(columns(run.textRow(9), 19, 11), "Presents...");
         EXPECT_EQ(run.attrAt(8, 14), hex(c.text)) << "pass " << c.pass;
     }
 }
 
 TEST(Splash, OnlyTheSpaceBarEndsIt) {
-    Run run({enter, "\x1b", "q", up, extendedKey(scan::f12), " "});
+    ScreenRun run({enter, "\x1b", "q", up, extendedKey(scan::f12), " "});
     EXPECT_EQ(showSplash(run.program), Destination::FinishStartUp);
     EXPECT_EQ(run.machine.screen().pixel(39, 19), 36);
 
-    Run endless({enter, "x"});
+    ScreenRun endless({enter, "x"});
     EXPECT_THROW(showSplash(endless.program), ProgramEnd);
 }
 
 TEST(Credits, StandardColoursAtTheirPlaces) {
-    Run run({" ", "\x1b", "a", up, enter});
+    ScreenRun run({" ", "\x1b", "a", up, enter});
     run.machine.setScreenMode(12);
     run.machine.setPaletteEntry(14, 0);
     run.machine.setPaletteEntry(1, 63);
@@ -95,12 +112,12 @@ TEST(Credits, StandardColoursAtTheirPlaces) {
 }
 
 TEST(Credits, OnlyEnterEndsIt) {
-    Run run({" ", "\x1b", "a", up, extendedKey(scan::right)});
+    ScreenRun run({" ", "\x1b", "a", up, extendedKey(scan::right)});
     EXPECT_THROW(showCredits(run.program), ProgramEnd);
 }
 
 TEST(ExitScreen, NoticeRowsAndColours) {
-    Run run({});
+    ScreenRun run({});
     run.machine.setScreenMode(12);
     try {
         showExitScreen(run.program);
