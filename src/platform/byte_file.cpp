@@ -1,5 +1,7 @@
 #include "platform/byte_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -7,21 +9,22 @@ namespace froze {
 
 void ByteFile::open(const std::string& name) {
     close();
-    open_ = true;
     file_ = std::fopen(name.c_str(), "rb");
     if (!file_) return;
-    if (std::fseek(file_, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file_);
-        length_ = static_cast<std::int32_t>(
-            std::clamp<long>(size, 0, std::numeric_limits<std::int32_t>::max()));
+    struct stat status {};
+    // Only a regular file has bytes to read; a directory or a device of that name reads as empty.
+    if (fstat(fileno(file_), &status) != 0 || !S_ISREG(status.st_mode)) {
+        std::fclose(file_);
+        file_ = nullptr;
+        return;
     }
-    std::fseek(file_, 0, SEEK_SET);
+    length_ = static_cast<std::int32_t>(
+        std::clamp<off_t>(status.st_size, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
 void ByteFile::close() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
-    open_ = false;
     length_ = 0;
     position_ = 0;
 }
@@ -34,6 +37,8 @@ std::string ByteFile::read(std::int32_t count) {
     const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file_);
     bytes.resize(got);
     position_ += static_cast<std::int32_t>(got);
+    // The file got shorter since it was opened: it ends here, so a read-to-the-end loop ends too.
+    if (got < static_cast<std::size_t>(available)) length_ = position_;
     return bytes;
 }
 

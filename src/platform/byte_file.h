@@ -6,13 +6,15 @@
 namespace froze {
 
 // File number 1: byte access to one file of the working directory. Opening never creates a file;
-// a missing file reads as empty.
+// a missing file, or a name that is no regular file, reads as empty.
 class ByteFile {
 public:
+    ByteFile() = default;
+    ByteFile(const ByteFile&) = delete;
+    ByteFile& operator=(const ByteFile&) = delete;
     ~ByteFile() { close(); }
     void open(const std::string& name);
     void close();
-    bool isOpen() const { return open_; }
     std::int32_t length() const { return length_; }
     std::string read(std::int32_t count);       // the next bytes, fewer near the end
     std::int32_t nextPosition() const { return position_ + 1; }
@@ -20,7 +22,6 @@ public:
 
 private:
     std::FILE* file_ = nullptr;
-    bool open_ = false;
     std::int32_t length_ = 0;
     std::int32_t position_ = 0;
 };

@@ -1,7 +1,6 @@
-#include "key_names.h"
+#include "platform/key_names.h"
 
 #include <array>
-#include <utility>
 
 namespace froze {
 namespace {

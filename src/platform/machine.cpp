@@ -1,5 +1,6 @@
 #include "platform/machine.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -39,11 +40,15 @@ void Machine::setScreenMode(int mode) {
 
 Key Machine::readKey() {
     backend_.keyboardRead(false);
-    if (keys_.empty()) {
-        const double now = backend_.now();
-        if (lastEmptyPoll_ >= 0.0 && now < lastEmptyPoll_ + frameSeconds) {
-            backend_.waitUntil(lastEmptyPoll_ + frameSeconds);
-            backend_.keyboardRead(false);
+    if (keys_.empty() && lastEmptyPoll_ >= 0.0 && backend_.now() < lastEmptyPoll_ + frameSeconds) {
+        // Counting from the frame, not from when the wait returned, keeps a spinning loop at 70 Hz
+        // however late the host wakes us.
+        const double nextFrame = lastEmptyPoll_ + frameSeconds;
+        backend_.waitUntil(nextFrame);
+        backend_.keyboardRead(false);
+        if (keys_.empty()) {
+            lastEmptyPoll_ = nextFrame;
+            return {};
         }
     }
     if (keys_.empty()) {
@@ -58,24 +63,31 @@ Key Machine::readKey() {
 
 void Machine::waitForKey() {
     const std::uint64_t pressesBefore = keys_.pressCount();
+    double frame = backend_.now();
     for (;;) {
         backend_.keyboardRead(true);
         if (keys_.pressCount() != pressesBefore) return;
-        backend_.waitUntil(backend_.now() + frameSeconds);
+        frame += frameSeconds;
+        backend_.waitUntil(frame);
     }
 }
 
 void Machine::playMusicString(std::string_view text) {
     traceEvent("play", text);
     const std::vector<ToneStep> steps = musicMacro_.parse(text);
-    double start = std::max(backend_.now(), speakerFreeAt_);
+    // A string that follows the one before within a frame goes on from where that one ended, so
+    // pauses in a row add up exactly however late the host woke us from the last one.
+    const double now = backend_.now();
+    double start = now < speakerFreeAt_ + frameSeconds ? speakerFreeAt_ : now;
+    double foregroundEnd = now;
     for (const ToneStep& step : steps) {
         if (step.frequency > 0.0 && step.sounding > 0.0)
             backend_.sound().speakerTone(start, start + step.sounding, step.frequency);
         start += step.length;
+        if (step.foreground) foregroundEnd = start;
     }
     speakerFreeAt_ = start;
-    if (!musicMacro_.background()) backend_.waitUntil(start);
+    backend_.waitUntil(foregroundEnd);
 }
 
 float Machine::secondsSinceMidnight() {
@@ -84,9 +96,10 @@ float Machine::secondsSinceMidnight() {
 }
 
 void Machine::seedRandom(float seed) {
+    // The shortest text that reads back as the same float: the trace shows the seed exactly.
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(seed));
-    traceEvent("seed", text);
+    const auto written = std::to_chars(text, text + sizeof text, seed);
+    traceEvent("seed", std::string_view(text, static_cast<std::size_t>(written.ptr - text)));
     random_.seed(seed);
 }
 
@@ -101,6 +114,7 @@ std::string Machine::readBytes(std::int32_t count) {
 }
 
 void Machine::readInto(void* target, int size) {
+    if (size < 0) raiseIllegalFunctionCall();
     const std::string bytes = file_.read(size);
     std::memset(target, 0, static_cast<std::size_t>(size));
     std::memcpy(target, bytes.data(), bytes.size());
@@ -108,8 +122,10 @@ void Machine::readInto(void* target, int size) {
 
 void Machine::deleteFile(const std::string& name) {
     traceEvent("delete", name);
-    std::error_code ignored;
-    std::filesystem::remove(name, ignored);
+    std::error_code error;
+    // Only files: a directory of that name stays, as does a name that is not there.
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(name, error))) return;
+    std::filesystem::remove(name, error);
 }
 
 void Machine::endProgram() {

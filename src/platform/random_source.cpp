@@ -9,11 +9,11 @@ constexpr std::uint32_t mask24 = 0xFFFFFF;
 }
 
 void RandomSource::seed(float seed) {
-    // Mix the seed's bits into the middle of the state, as the period's interpreters did.
+    // The state comes from the seed alone, so the same seed always gives the same numbers. Folding
+    // the sign and exponent into the low byte keeps the mantissa: seeds a hundredth apart differ.
     std::uint32_t bits = 0;
     std::memcpy(&bits, &seed, sizeof bits);
-    const std::uint32_t mixed = ((bits >> 16) ^ bits) & 0xFFFF;
-    state_ = ((state_ & 0xFF) | (mixed << 8)) & mask24;
+    state_ = (bits ^ (bits >> 24)) & mask24;
 }
 
 float RandomSource::next() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/fake_backend.h"
 #include "flow/highlight_menu.h"
 #include "flow/main_menu.h"
@@ -10,7 +12,14 @@ namespace {
 
 using testing::FakeBackend;
 
+// The main menu draws the title picture from the folder of the game's files.
 Destination runMainMenu(std::vector<Key> keys) {
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(FROZE_GAME_DIR);
+    struct Restore {
+        std::filesystem::path path;
+        ~Restore() { std::filesystem::current_path(path); }
+    } restore{previous};
     FakeBackend backend(std::move(keys));
     Machine machine(backend);
     Program program(machine);
