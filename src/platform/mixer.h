@@ -3,18 +3,20 @@
 #include <cstdint>
 #include <memory>
 
+#include "opl_chip.h"
 #include "sound_sink.h"
 
 namespace froze {
-
-enum class OplCore { Nuked, Mame };
 
 // Renders the machine's sound at the FM chip's own rate: an emulated YM3812 and the PC speaker,
 // mixed to one mono stream. Events are applied at the sample that matches their program time.
 // fmWrite/speakerTone may be called from the program thread while render runs on another.
 class Mixer : public SoundSink {
 public:
-    static constexpr int sampleRate = 49716;
+    static constexpr int sampleRate = OplChip::sampleRate;
+    // Beyond this many waiting events (nobody is rendering), the oldest are applied at once,
+    // without sound, so the chip's state stays right and memory stays bounded.
+    static constexpr std::size_t maxQueuedEvents = 1 << 15;
 
     explicit Mixer(OplCore core);
     ~Mixer() override;
@@ -23,7 +25,8 @@ public:
     void speakerTone(double start, double end, double frequency) override;
 
     // Renders the next `frames` samples; sample k of the stream is program time k / sampleRate
-    // plus the offset.
+    // minus the latency. An event sounds from sample round((time + latency) * sampleRate), or
+    // from the next sample when that one has already been rendered.
     void render(std::int16_t* out, std::size_t frames);
     // Shifts every event later by `seconds` (the windowed backend's output latency).
     void setLatency(double seconds);

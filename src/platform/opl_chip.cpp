@@ -1,0 +1,65 @@
+#include "platform/opl_chip.h"
+
+#include <adplug/emuopl.h>
+#include <adplug/nemuopl.h>
+
+#include <algorithm>
+#include <array>
+
+namespace froze {
+
+namespace {
+
+constexpr int waveformEnableRegister = 0x01;
+constexpr int waveformEnableBit = 0x20;
+constexpr int firstWaveformRegister = 0xE0;
+constexpr int lastWaveformRegister = 0xF5;
+
+std::unique_ptr<Copl> makeEmulator(OplCore core) {
+    if (core == OplCore::Mame) {
+        auto mame = std::make_unique<CEmuopl>(OplChip::sampleRate, true, false);
+        mame->settype(Copl::TYPE_OPL2);
+        return mame;
+    }
+    return std::make_unique<CNemuopl>(OplChip::sampleRate);
+}
+
+}  // namespace
+
+OplChip::OplChip(OplCore core) : core_(core), emulator_(makeEmulator(core)) { emulator_->init(); }
+
+OplChip::~OplChip() = default;
+
+void OplChip::write(int reg, int value) {
+    reg &= 0xFF;
+    value &= 0xFF;
+    if (reg == waveformEnableRegister) waveformSelectEnabled_ = (value & waveformEnableBit) != 0;
+    if (reg >= firstWaveformRegister && reg <= lastWaveformRegister && !waveformSelectEnabled_) return;
+    emulator_->write(reg, value);
+}
+
+void OplChip::render(std::int16_t* out, std::size_t frames) {
+    if (core_ == OplCore::Mame) {
+        while (frames > 0) {
+            const int chunk = static_cast<int>(std::min<std::size_t>(frames, 1 << 16));
+            emulator_->update(out, chunk);
+            out += chunk;
+            frames -= static_cast<std::size_t>(chunk);
+        }
+        return;
+    }
+    // The Nuked core renders stereo (in OPL2 mode both sides carry the same voices) at half the
+    // MAME core's level; doubling it lets the choice of core leave the loudness alone.
+    constexpr std::size_t chunkFrames = 512;
+    std::array<short, 2 * chunkFrames> stereo;
+    while (frames > 0) {
+        const std::size_t chunk = std::min(frames, chunkFrames);
+        emulator_->update(stereo.data(), static_cast<int>(chunk));
+        for (std::size_t i = 0; i < chunk; ++i)
+            out[i] = static_cast<std::int16_t>(std::clamp(2 * stereo[2 * i], -32768, 32767));
+        out += chunk;
+        frames -= chunk;
+    }
+}
+
+}  // namespace froze

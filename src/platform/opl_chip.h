@@ -1,0 +1,34 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class Copl;
+
+namespace froze {
+
+enum class OplCore { Nuked, Mame };
+
+// An emulated YM3812. Both cores can do more than that chip (the Nuked core is an OPL3, the MAME
+// one a dual OPL2), so register numbers are cut to 8 bits and waveform selects (0xE0-0xF5) are
+// dropped while bit 5 of register 0x01 is clear, as the YM3812 ignores them then.
+class OplChip {
+public:
+    static constexpr int sampleRate = 49716;
+
+    explicit OplChip(OplCore core);
+    ~OplChip();
+    OplChip(const OplChip&) = delete;
+    OplChip& operator=(const OplChip&) = delete;
+
+    void write(int reg, int value);
+    // The next `frames` mono samples.
+    void render(std::int16_t* out, std::size_t frames);
+
+private:
+    OplCore core_;
+    std::unique_ptr<Copl> emulator_;
+    bool waveformSelectEnabled_ = false;
+};
+
+}  // namespace froze

@@ -1,0 +1,51 @@
+#include "platform/opl_chip.h"
+
+#include <gtest/gtest.h>
+
+#include "sound_fixture.h"
+
+namespace froze::testing {
+namespace {
+
+class OplChipTest : public ::testing::TestWithParam<OplCore> {
+protected:
+    std::vector<std::int16_t> render(const std::vector<std::pair<int, int>>& writes, std::size_t frames = 12000) {
+        OplChip chip(GetParam());
+        for (auto [reg, value] : writes) chip.write(reg, value);
+        std::vector<std::int16_t> out(frames);
+        chip.render(out.data(), out.size());
+        return out;
+    }
+
+    static std::vector<std::pair<int, int>> keyedSine(std::vector<std::pair<int, int>> before) {
+        before.insert(before.end(), sineVoice.begin(), sineVoice.end());
+        before.push_back(keyOnChannel0);
+        return before;
+    }
+};
+
+TEST_P(OplChipTest, KeyedOnNoteSoundsAtItsPitch) {
+    const auto out = render(keyedSine({}), OplChip::sampleRate);
+    EXPECT_GT(peak(out, 0, out.size()), 4000);
+    EXPECT_NEAR(zeroCrossingFrequency(out, 2000, out.size(), OplChip::sampleRate), sineVoiceHz, 2.0);
+}
+
+TEST_P(OplChipTest, WaveformSelectNeedsBit5OfRegister1) {
+    EXPECT_EQ(render(keyedSine({{0xE3, 0x01}})), render(keyedSine({})))
+        << "the YM3812 ignores waveform selects while they are disabled";
+    EXPECT_EQ(render(keyedSine({{0x01, 0x20}, {0x01, 0x00}, {0xE3, 0x01}})),
+              render(keyedSine({{0x01, 0x20}, {0x01, 0x00}})));
+    EXPECT_NE(render(keyedSine({{0x01, 0x20}, {0xE3, 0x01}})), render(keyedSine({{0x01, 0x20}, {0x01, 0x20}})));
+}
+
+TEST_P(OplChipTest, RegisterNumbersAreCutTo8Bits) {
+    std::vector<std::pair<int, int>> highWrites;
+    for (auto [reg, value] : keyedSine({})) highWrites.push_back({reg | 0x100, value | 0x300});
+    EXPECT_EQ(render(highWrites), render(keyedSine({})));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothCores, OplChipTest, ::testing::Values(OplCore::Nuked, OplCore::Mame),
+                         [](const auto& info) { return info.param == OplCore::Nuked ? "Nuked" : "Mame"; });
+
+}  // namespace
+}  // namespace froze::testing

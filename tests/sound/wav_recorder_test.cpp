@@ -1,0 +1,95 @@
+#include "platform/wav_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "sound_fixture.h"
+
+namespace froze::testing {
+namespace {
+
+struct WavFile {
+    std::vector<unsigned char> bytes;
+
+    std::uint32_t field(std::size_t at, int size) const {
+        std::uint32_t value = 0;
+        for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes.at(at + i);
+        return value;
+    }
+    std::string tag(std::size_t at) const { return std::string(bytes.begin() + at, bytes.begin() + at + 4); }
+    std::vector<std::int16_t> samples() const {
+        std::vector<std::int16_t> out;
+        for (std::size_t at = 44; at + 1 < bytes.size(); at += 2)
+            out.push_back(static_cast<std::int16_t>(bytes[at] | bytes[at + 1] << 8));
+        return out;
+    }
+};
+
+class WavRecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = std::filesystem::temp_directory_path() /
+               ("froze_sound_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".wav");
+    }
+    void TearDown() override { std::filesystem::remove(path); }
+
+    WavFile read() const {
+        std::ifstream in(path, std::ios::binary);
+        return {std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {})};
+    }
+
+    std::filesystem::path path;
+};
+
+TEST_F(WavRecorderTest, HeaderDescribesMonoPcmAndItsLength) {
+    WavRecorder recorder(path.string(), OplCore::Nuked);
+    ASSERT_TRUE(recorder.finish(1.5));
+    const WavFile wav = read();
+    const std::uint32_t samples = std::lround(1.5 * Mixer::sampleRate);
+    ASSERT_EQ(wav.bytes.size(), 44 + 2 * samples);
+    EXPECT_EQ(wav.tag(0), "RIFF");
+    EXPECT_EQ(wav.field(4, 4), 36 + 2 * samples);
+    EXPECT_EQ(wav.tag(8), "WAVE");
+    EXPECT_EQ(wav.tag(12), "fmt ");
+    EXPECT_EQ(wav.field(16, 4), 16u);
+    EXPECT_EQ(wav.field(20, 2), 1u);  // PCM
+    EXPECT_EQ(wav.field(22, 2), 1u);  // mono
+    EXPECT_EQ(wav.field(24, 4), 49716u);
+    EXPECT_EQ(wav.field(28, 4), 2 * 49716u);
+    EXPECT_EQ(wav.field(32, 2), 2u);
+    EXPECT_EQ(wav.field(34, 2), 16u);
+    EXPECT_EQ(wav.tag(36), "data");
+    EXPECT_EQ(wav.field(40, 4), 2 * samples);
+}
+
+TEST_F(WavRecorderTest, RecordsFmAndSpeakerAtTheirProgramTimes) {
+    WavRecorder recorder(path.string(), OplCore::Mame);
+    for (auto [reg, value] : sineVoice)
+        recorder.fmWrite(0.1, static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(value));
+    recorder.fmWrite(0.5, keyOnChannel0.first, keyOnChannel0.second);
+    recorder.fmWrite(1.0, 0xB0, 0x00);
+    recorder.speakerTone(1.5, 1.6, 1175.0);
+    ASSERT_TRUE(recorder.finish(2.0));
+
+    const auto samples = read().samples();
+    ASSERT_EQ(samples.size(), 2u * 49716);
+    auto at = [](double time) { return static_cast<std::size_t>(std::lround(time * 49716)); };
+    EXPECT_LE(peak(samples, 0, at(0.5)), silence);
+    EXPECT_LE(firstAudible(samples, 0, 200), at(0.501));
+    EXPECT_NEAR(zeroCrossingFrequency(samples, at(0.55), at(0.95), 49716), sineVoiceHz, 3.0);
+    EXPECT_LE(firstAudible(samples, at(1.45), 200), at(1.501));
+    EXPECT_NEAR(zeroCrossingFrequency(samples, at(1.51), at(1.59), 49716), 1175.0, 25.0);
+}
+
+TEST_F(WavRecorderTest, UnwritableFileIsReported) {
+    WavRecorder recorder((path / "missing-folder" / "x.wav").string(), OplCore::Nuked);
+    recorder.fmWrite(0.1, 0xB0, 0x32);
+    EXPECT_FALSE(recorder.finish(0.2));
+}
+
+}  // namespace
+}  // namespace froze::testing
