@@ -1,6 +1,225 @@
 #include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
-int main() {
-    std::puts("froze");
-    return 0;
+#include "app/command_line.h"
+#include "app/scripted_backend.h"
+#include "flow/dispatcher.h"
+#include "flow/program.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/headless/key_script.h"
+#include "platform/machine.h"
+#include "platform/screen_reader.h"
+#ifdef FROZE_WINDOWED
+#include "platform/sdl/sdl_backend.h"
+#endif
+
+namespace froze {
+
+namespace {
+
+constexpr int statusFailure = 1;
+constexpr int statusBadCommandLine = 2;
+
+void complain(std::string_view message) {
+    std::fprintf(stderr, "froze: %.*s\n", static_cast<int>(message.size()), message.data());
+}
+
+void writeOut(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+// Closes the trace file however the run ends.
+struct TraceFile {
+    std::FILE* file = nullptr;
+    TraceFile() = default;
+    TraceFile(const TraceFile&) = delete;
+    TraceFile& operator=(const TraceFile&) = delete;
+    ~TraceFile() {
+        if (file) std::fclose(file);
+    }
+};
+
+// Everything the command line asks for, checked and opened before the game starts.
+struct Setup {
+    CommandLine line;
+    std::optional<KeyScript> script;
+    std::filesystem::path startDirectory;
+    TraceFile trace;
+};
+
+std::string fromStartDirectory(const Setup& setup, const std::string& path) {
+    return (setup.startDirectory / path).string();
+}
+
+// Runs the screens until the program ends. A key script read from standard input may turn out
+// to be bad only now; that is a bad command line too.
+ProgramEnd runToEnd(Machine& machine, Program& program) {
+    try {
+        runProgram(program);
+    } catch (const ProgramEnd& end) {
+        return end;
+    } catch (const RuntimeError& error) {
+        return machine.reportRuntimeError(error);
+    } catch (const KeyScriptError& error) {
+        return ProgramEnd{statusBadCommandLine, error.what()};
+    }
+}
+
+void traceEnd(Machine& machine, const ProgramEnd& end, std::FILE* traceFile) {
+    std::string args = std::to_string(end.status);
+    if (!end.message.empty()) args += " " + end.message;
+    machine.traceEvent("end", args);
+    if (traceFile) std::fflush(traceFile);
+}
+
+int runHeadless(Setup& setup) {
+    HeadlessBackend::Options options;
+    if (setup.line.clock) options.startTimeOfDay = *setup.line.clock;
+    options.wavPath = setup.line.wavPath;
+    options.opl = setup.line.opl;
+    KeyScript script = setup.script ? std::move(*setup.script) : KeyScript::fromText("");
+    HeadlessBackend backend(options, KeyScriptPlayer(std::move(script), stdout, setup.startDirectory));
+    Machine machine(backend, Trace(setup.trace.file));
+    Program program(machine);
+
+    ProgramEnd end = runToEnd(machine, program);
+    traceEnd(machine, end, setup.trace.file);
+    if (!backend.finishRecording()) {
+        complain("cannot write the WAV file '" + *setup.line.wavPath + "'");
+        if (end.status == 0) end.status = statusFailure;
+    }
+    if (end.status == statusBadCommandLine) {
+        complain(end.message);
+        return end.status;
+    }
+    const double time = machine.traceTime();
+    writeOut(textDump(machine.screen(), time) + attributeDump(machine.screen(), time));
+    return end.status;
+}
+
+#ifdef FROZE_WINDOWED
+// The exit notice is a text screen; printing it keeps it in the terminal after the window closes.
+void printFinalTextScreen(const Screen& screen) {
+    if (screen.mode() != 0) return;
+    std::vector<std::string> rows = readTextRows(screen);
+    for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    std::string text;
+    for (const std::string& row : rows) text += row + "\n";
+    writeOut(text);
+}
+
+int runWindowed(Setup& setup) {
+    std::string error;
+    std::unique_ptr<SdlBackend> window = SdlBackend::open(setup.line.opl, error);
+    if (!window) {
+        complain("there is no display to open a window on (" + error + "); use --headless to run without one");
+        return statusFailure;
+    }
+    std::optional<ScriptedBackend> scripted;
+    if (setup.script)
+        scripted.emplace(*window, KeyScriptPlayer(std::move(*setup.script), stdout, setup.startDirectory));
+    Backend& backend = scripted ? static_cast<Backend&>(*scripted) : *window;
+    Machine machine(backend, Trace(setup.trace.file));
+    Program program(machine);
+
+    const ProgramEnd end = runToEnd(machine, program);
+    traceEnd(machine, end, setup.trace.file);
+    if (!end.message.empty() && end.status != 0) complain(end.message);
+    if (end.status == statusBadCommandLine) return end.status;
+    printFinalTextScreen(machine.screen());
+    window->holdFinalScreen();
+    return end.status;
+}
+#endif
+
+// Checks and opens what the command line names. Paths are taken from where froze starts, so
+// they are resolved before --data changes the working directory. Returns a status to end with.
+std::optional<int> prepare(Setup& setup) {
+    std::error_code ignored;
+    setup.startDirectory = std::filesystem::current_path(ignored);
+    try {
+        if (setup.line.keys) setup.script = KeyScript::fromArgument(*setup.line.keys);
+    } catch (const KeyScriptError& error) {
+        complain(error.what());
+        return statusBadCommandLine;
+    }
+    if (setup.line.tracePath) setup.line.tracePath = fromStartDirectory(setup, *setup.line.tracePath);
+    if (setup.line.wavPath) setup.line.wavPath = fromStartDirectory(setup, *setup.line.wavPath);
+
+    if (setup.line.dataDirectory) {
+        std::error_code error;
+        std::filesystem::current_path(*setup.line.dataDirectory, error);
+        if (error) {
+            complain("cannot change to the data directory '" + *setup.line.dataDirectory + "': " + error.message());
+            return statusBadCommandLine;
+        }
+    }
+#ifndef FROZE_WINDOWED
+    if (!setup.line.headless) {
+        complain("the window is not built into this program; use --headless");
+        return statusFailure;
+    }
+#endif
+    if (setup.line.tracePath) {
+        setup.trace.file = std::fopen(setup.line.tracePath->c_str(), "w");
+        if (!setup.trace.file) {
+            complain("cannot write the trace file '" + *setup.line.tracePath + "'");
+            return statusBadCommandLine;
+        }
+    }
+    if (setup.line.wavPath) {
+        // The recording is written at the end; find out now that it can be.
+        std::FILE* probe = std::fopen(setup.line.wavPath->c_str(), "wb");
+        if (!probe) {
+            complain("cannot write the WAV file '" + *setup.line.wavPath + "'");
+            return statusBadCommandLine;
+        }
+        std::fclose(probe);
+    }
+    return std::nullopt;
+}
+
+int run(int argc, char** argv) {
+    Setup setup;
+    try {
+        const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+        setup.line = parseCommandLine(arguments);
+    } catch (const CommandLineError& error) {
+        complain(error.what());
+        return statusBadCommandLine;
+    }
+    if (setup.line.help) {
+        writeOut(helpText());
+        return 0;
+    }
+    if (setup.line.version) {
+        writeOut(std::string(versionText) + "\n");
+        return 0;
+    }
+    if (const std::optional<int> status = prepare(setup)) return *status;
+#ifdef FROZE_WINDOWED
+    if (!setup.line.headless) return runWindowed(setup);
+#endif
+    return runHeadless(setup);
+}
+
+}  // namespace
+
+}  // namespace froze
+
+int main(int argc, char** argv) {
+    try {
+        return froze::run(argc, argv);
+    } catch (const std::exception& error) {
+        froze::complain(error.what());
+        return 1;
+    }
 }

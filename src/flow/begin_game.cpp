@@ -1,9 +1,49 @@
 #include "flow/begin_game.h"
 
+#include "flow/highlight_menu.h"
 #include "flow/program.h"
+#include "music/fm_chip.h"
+#include "music/song_loader.h"
 
 namespace froze {
 
-Destination runBeginGame(Program&) { return Destination::EnterMainMenu; }
+namespace {
+
+const MenuLayout& difficultyMenuLayout() {
+    static const MenuLayout layout{
+        titleHeader("alia Fro", " V 1.1"),
+        {{{5, 33, "1)Beginner"}, {6, 33, "2)Intermediate"}, {7, 33, "3)Advanced"}, {8, 33, "4)Back to menu"}}},
+    };
+    return layout;
+}
+
+void loadGameSong(Program& program) {
+    Machine& machine = program.machine;
+    machine.clearScreen();
+    machine.setTextColour(14);
+    switch (loadSong(machine, program.song, program.settings.songFileName)) {
+        case -1: machine.failProgram("File not found!");
+        case -2: machine.failProgram("Invalid .QVX file.");
+        case -3: machine.failProgram("Advanced QVX file encountered.");
+        default: break;
+    }
+}
+
+}  // namespace
+
+Destination runBeginGame(Program& program) {
+    Machine& machine = program.machine;
+    machine.clearScreen();
+    program.settings.songFileName = "froze.qvx";
+    resetFmChip(machine);
+    loadGameSong(program);
+    machine.clearScreen();
+    machine.setScreenMode(0);
+    machine.setScreenMode(12);
+    const int choice = highlightMenu(program, difficultyMenuLayout());
+    if (choice == 4) return Destination::EnterMainMenu;
+    program.settings.difficulty = static_cast<float>(choice);
+    return Destination::StartLevel;
+}
 
 }  // namespace froze

@@ -5,9 +5,7 @@
 
 namespace froze {
 
-namespace {
-
-void drawHeader(Machine& machine, const MenuHeader& header) {
+void drawMenuHeader(Machine& machine, const MenuHeader& header) {
     machine.moveCursor(header.row, header.column);
     for (const HeaderPiece& piece : header.pieces) {
         machine.setTextColour(piece.colour);
@@ -15,13 +13,11 @@ void drawHeader(Machine& machine, const MenuHeader& header) {
     }
 }
 
-}  // namespace
-
 int highlightMenu(Program& program, const MenuLayout& layout) {
     Machine& machine = program.machine;
     MenuState& menu = program.menu;
     for (;;) {
-        drawHeader(machine, layout.header);
+        drawMenuHeader(machine, layout.header);
         for (std::size_t i = 0; i < layout.positions.size(); ++i) {
             const MenuPosition& position = layout.positions[i];
             machine.setTextColour(roundHalfEven(menu.itemColour[i]));

@@ -7,6 +7,7 @@
 namespace froze {
 
 struct Program;
+class Machine;
 
 // One piece of a menu header: printed in its colour, ending the line or not.
 struct HeaderPiece {
@@ -35,6 +36,9 @@ struct MenuLayout {
 // The common four-position menu: redraws every pass, moves with the arrows, wraps, and returns
 // the highlighted position (1 to 4) when Enter is pressed.
 int highlightMenu(Program& program, const MenuLayout& layout);
+
+// Moves to the header's cell and prints its pieces, each in its colour.
+void drawMenuHeader(Machine& machine, const MenuHeader& header);
 
 // The header line "TundRalia FroZe" in its two colours at row 2, column 33; `third` is the
 // third piece, `version` the last piece (empty: none).

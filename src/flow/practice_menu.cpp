@@ -1,9 +1,31 @@
 #include "flow/practice_menu.h"
 
+#include "flow/highlight_menu.h"
 #include "flow/program.h"
 
 namespace froze {
 
-Destination runPracticeMenu(Program&) { return Destination::EnterMainMenu; }
+namespace {
+
+// The three words stand on a diagonal; the fourth position has no word, so while it is
+// highlighted none is.
+const MenuLayout& practiceMenuLayout() {
+    static const MenuLayout layout{
+        titleHeader("lia Fro", " V 1.1"),
+        {{{5, 33, "Prepare"}, {6, 36, "Your"}, {7, 39, "Self!"}, {}}},
+    };
+    return layout;
+}
+
+}  // namespace
+
+Destination runPracticeMenu(Program& program) {
+    Machine& machine = program.machine;
+    machine.clearScreen();
+    machine.setScreenMode(0);
+    machine.setScreenMode(12);
+    highlightMenu(program, practiceMenuLayout());
+    return Destination::PracticeGame;
+}
 
 }  // namespace froze

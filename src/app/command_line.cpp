@@ -1,0 +1,143 @@
+#include "app/command_line.h"
+
+#include <array>
+
+namespace froze {
+
+namespace {
+
+struct OptionHelp {
+    const char* usage;
+    const char* description;
+};
+
+constexpr std::array<OptionHelp, 9> optionHelp{{
+    {"--data DIR", "change to DIR, where the game's files are, before starting"},
+    {"--headless", "no window and no sound device; program time is a virtual clock"},
+    {"--clock HH:MM:SS[.hh]", "headless: time of day at which the virtual clock starts (default 12:00:00)"},
+    {"--keys SCRIPT", "type keys from SCRIPT: the script itself, @FILE to read a file, @- to read standard input"},
+    {"--trace FILE", "write one line per event (mode, play, fm, key, seed, open, delete, end) to FILE"},
+    {"--wav FILE", "headless: render the program's sound into a 16-bit PCM WAV file"},
+    {"--opl nuked|mame", "which FM emulator to use (default nuked)"},
+    {"--help", "show this help and end"},
+    {"--version", "show the version and end"},
+}};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads exactly `digits` digits at `text[at]` (or 1 to `digits` when `atLeastOne`).
+std::optional<int> readNumber(std::string_view text, std::size_t& at, std::size_t digits, bool atLeastOne) {
+    std::size_t count = 0;
+    int value = 0;
+    while (count < digits && at < text.size() && isDigit(text[at])) {
+        value = value * 10 + (text[at] - '0');
+        ++at;
+        ++count;
+    }
+    if (count == digits || (atLeastOne && count > 0)) return value;
+    return std::nullopt;
+}
+
+bool expect(std::string_view text, std::size_t& at, char c) {
+    if (at >= text.size() || text[at] != c) return false;
+    ++at;
+    return true;
+}
+
+void setOnce(std::optional<std::string>& target, std::string_view option, std::string_view value) {
+    if (target) throw CommandLineError("option " + std::string(option) + " is given more than once");
+    target = std::string(value);
+}
+
+}  // namespace
+
+std::optional<double> parseClock(std::string_view text) {
+    std::size_t at = 0;
+    const std::optional<int> hours = readNumber(text, at, 2, true);
+    if (!hours || !expect(text, at, ':')) return std::nullopt;
+    const std::optional<int> minutes = readNumber(text, at, 2, false);
+    if (!minutes || !expect(text, at, ':')) return std::nullopt;
+    const std::optional<int> seconds = readNumber(text, at, 2, false);
+    if (!seconds) return std::nullopt;
+    double hundredths = 0;
+    if (at < text.size()) {
+        if (!expect(text, at, '.')) return std::nullopt;
+        const std::size_t start = at;
+        const std::optional<int> fraction = readNumber(text, at, 2, true);
+        if (!fraction) return std::nullopt;
+        hundredths = at - start == 1 ? *fraction * 10 : *fraction;
+    }
+    if (at != text.size() || *hours > 23 || *minutes > 59 || *seconds > 59) return std::nullopt;
+    return *hours * 3600.0 + *minutes * 60.0 + *seconds + hundredths / 100.0;
+}
+
+CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
+    CommandLine line;
+    bool clockSeen = false, oplSeen = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view option = arguments[i];
+        const auto value = [&]() -> std::string_view {
+            if (i + 1 >= arguments.size())
+                throw CommandLineError("option " + std::string(option) + " needs an argument");
+            return arguments[++i];
+        };
+        if (option == "--help") {
+            line.help = true;
+        } else if (option == "--version") {
+            line.version = true;
+        } else if (option == "--headless") {
+            line.headless = true;
+        } else if (option == "--data") {
+            setOnce(line.dataDirectory, option, value());
+        } else if (option == "--keys") {
+            setOnce(line.keys, option, value());
+        } else if (option == "--trace") {
+            setOnce(line.tracePath, option, value());
+        } else if (option == "--wav") {
+            setOnce(line.wavPath, option, value());
+        } else if (option == "--clock") {
+            const std::string_view text = value();
+            if (clockSeen) throw CommandLineError("option --clock is given more than once");
+            clockSeen = true;
+            line.clock = parseClock(text);
+            if (!line.clock)
+                throw CommandLineError("bad --clock value '" + std::string(text) +
+                                       "': expected HH:MM:SS or HH:MM:SS.hh, for instance 09:30:00");
+        } else if (option == "--opl") {
+            const std::string_view text = value();
+            if (oplSeen) throw CommandLineError("option --opl is given more than once");
+            oplSeen = true;
+            if (text == "nuked") {
+                line.opl = OplCore::Nuked;
+            } else if (text == "mame") {
+                line.opl = OplCore::Mame;
+            } else {
+                throw CommandLineError("bad --opl value '" + std::string(text) + "': expected nuked or mame");
+            }
+        } else if (option.starts_with("-")) {
+            throw CommandLineError("unknown option '" + std::string(option) + "' (see --help)");
+        } else {
+            throw CommandLineError("unexpected argument '" + std::string(option) + "' (see --help)");
+        }
+    }
+    if (!line.help && !line.version && !line.headless) {
+        if (line.clock) throw CommandLineError("option --clock needs --headless");
+        if (line.wavPath) throw CommandLineError("option --wav needs --headless");
+    }
+    return line;
+}
+
+std::string helpText() {
+    std::string text = "Usage: froze [options]\n"
+                       "Without options the game plays in a window, reading its files from the working directory.\n"
+                       "Paths given to --trace, --wav, --keys @FILE and shot: are taken from where froze starts.\n";
+    for (const OptionHelp& option : optionHelp) {
+        std::string usage = std::string("  ") + option.usage;
+        usage.resize(26, ' ');
+        text += usage + option.description + "\n";
+    }
+    text += "Exit status: 0 normal end or key script used up, 1 failure or no window, 2 bad command line.\n";
+    return text;
+}
+
+}  // namespace froze

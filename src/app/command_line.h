@@ -1,0 +1,38 @@
+#pragma once
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/mixer.h"
+
+namespace froze {
+
+// A bad command line; the message names the problem. The program ends with status 2.
+struct CommandLineError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct CommandLine {
+    std::optional<std::string> dataDirectory;
+    bool headless = false;
+    std::optional<double> clock;  // seconds since midnight
+    std::optional<std::string> keys;
+    std::optional<std::string> tracePath;
+    std::optional<std::string> wavPath;
+    OplCore opl = OplCore::Nuked;
+    bool help = false;
+    bool version = false;
+};
+
+// The arguments after the program's name. Throws CommandLineError.
+CommandLine parseCommandLine(std::span<const std::string_view> arguments);
+
+// HH:MM:SS or HH:MM:SS.hh as seconds since midnight; nothing when malformed.
+std::optional<double> parseClock(std::string_view text);
+
+std::string helpText();
+inline constexpr const char* versionText = "froze 1.1";
+
+}  // namespace froze

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "support/run_froze.h"
+
+namespace froze {
+namespace {
+
+using testing::cellsAt;
+using testing::parseDumps;
+using testing::RunningProgram;
+using testing::runFroze;
+using testing::ScreenDump;
+
+// The speed question's first choice, then the splash's space bar: the main menu follows.
+constexpr const char* toMainMenu = "1 space ";
+
+std::filesystem::path scratchFile(const std::string& name) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "froze_cli";
+    std::filesystem::create_directories(dir);
+    std::filesystem::remove(dir / name);
+    return dir / name;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+int lineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+TEST(CommandLine, HelpListsEveryOptionAndVersionNamesTheRelease) {
+    const auto help = runFroze({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--data DIR", "--headless", "--clock HH:MM:SS[.hh]", "--keys SCRIPT", "--trace FILE",
+                               "--wav FILE", "--opl nuked|mame", "--help", "--version"})
+        EXPECT_NE(help.out.find("\n  " + std::string(option) + " "), std::string::npos) << option;
+
+    const auto version = runFroze({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "froze 1.1\n");
+}
+
+TEST(CommandLine, BadCommandLinesGiveOneLineNamingTheProblemAndStatus2) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* named;
+    };
+    const Case cases[] = {
+        {{"--headless", "--fast"}, "--fast"},
+        {{"--headless", "play"}, "play"},
+        {{"--headless", "--keys"}, "--keys"},
+        {{"--headless", "--clock", "24:00:00"}, "24:00:00"},
+        {{"--headless", "--clock", "12:00"}, "12:00"},
+        {{"--headless", "--clock", "12:00:00.123"}, "12:00:00.123"},
+        {{"--headless", "--opl", "sid"}, "sid"},
+        {{"--headless", "--keys", "1 space bogus"}, "bogus"},
+        {{"--headless", "--keys", "up*0"}, "up*0"},
+        {{"--headless", "--keys", "wait:soon"}, "wait:soon"},
+        {{"--headless", "--keys", "@/nonexistent/script"}, "/nonexistent/script"},
+        {{"--headless", "--keys", "@/"}, "'/'"},
+        {{"--headless", "--data", "/nonexistent/game"}, "/nonexistent/game"},
+        {{"--headless", "--trace", "/nonexistent/trace.txt"}, "/nonexistent/trace.txt"},
+        {{"--headless", "--trace", "a", "--trace", "b"}, "--trace"},
+        {{"--wav", "sound.wav"}, "--headless"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const auto result = runFroze(c.arguments);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(lineCount(result.err), 1) << result.err;
+        EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+    }
+}
+
+TEST(HeadlessRun, ShowsTheMainMenuAndEndsWhenTheScriptIsUsedUp) {
+    const auto result = runFroze({"--headless", "--keys", std::string(toMainMenu) + "text attrs up attrs"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::vector<ScreenDump> dumps = parseDumps(result.out);
+    ASSERT_EQ(dumps.size(), 5u) << result.out;  // three asked for, then the final text and attrs
+    const ScreenDump& text = dumps[0];
+    EXPECT_EQ(text.kind, "text");
+    EXPECT_EQ(text.mode, 12);
+    EXPECT_EQ(cellsAt(text, 22, 33, 15), "Enter to Select");
+    const char* items[] = {"1)Begin Game", "2)Practice Game", "3)About", "4)Exit"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(cellsAt(text, 23 + i, 33, 15).find(items[i]), 0u) << items[i];
+
+    const ScreenDump& first = dumps[1];
+    EXPECT_EQ(cellsAt(first, 23, 33, 12), "0f0f0f0f0f0f0f000f0f0f0f");  // the blank reads 00
+    for (int row : {24, 25, 26}) EXPECT_EQ(cellsAt(first, row, 33, 3), "020202") << row;
+    const ScreenDump& afterUp = dumps[2];
+    EXPECT_EQ(cellsAt(afterUp, 26, 33, 6), "0f0f0f0f0f0f");
+    EXPECT_EQ(cellsAt(afterUp, 23, 33, 3), "020202");
+
+    EXPECT_EQ(dumps[3].kind, "text");
+    EXPECT_EQ(dumps[4].kind, "attrs");
+    EXPECT_EQ(dumps[4].lines, afterUp.lines);
+}
+
+TEST(HeadlessRun, ExitFromTheMenuEndsWithStatus0AndTracesKeys) {
+    const auto trace = scratchFile("exit.trace");
+    const auto result = runFroze({"--headless", "--trace", trace.string(), "--keys", std::string(toMainMenu) + "up enter"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::vector<ScreenDump> dumps = parseDumps(result.out);
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_EQ(dumps[0].mode, 0);
+
+    const std::string lines = readFile(trace);
+    for (const char* event : {" key 1\n", " key space\n", " key up\n", " key enter\n"})
+        EXPECT_NE(lines.find(event), std::string::npos) << event << " in\n" << lines;
+    EXPECT_LT(lines.find(" key up\n"), lines.find(" key enter\n"));
+    ASSERT_GE(lines.size(), 2u);
+    const std::string last = lines.substr(lines.rfind('\n', lines.size() - 2) + 1);
+    EXPECT_EQ(last.substr(last.find(' ')), " end 0\n") << last;
+}
+
+TEST(HeadlessRun, WaitAdvancesProgramTimeFromTheStartClock) {
+    const auto result = runFroze({"--headless", "--clock", "09:30:00.25", "--keys", "text wait:2.5 text"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::vector<ScreenDump> dumps = parseDumps(result.out);
+    ASSERT_GE(dumps.size(), 2u);
+    EXPECT_NEAR(dumps[0].time, 9 * 3600 + 30 * 60 + 0.25, 0.005);
+    const double waited = dumps[1].time - dumps[0].time;
+    EXPECT_GE(waited, 2.5 - 0.005);
+    EXPECT_LE(waited, 2.5 + 1.0 / 70 + 0.005);
+}
+
+TEST(HeadlessRun, ShotWritesThePngOfTheUnscaledScreen) {
+    const auto png = scratchFile("menu.png");
+    const auto result = runFroze({"--headless", "--keys", std::string(toMainMenu) + "shot:" + png.string()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string bytes = readFile(png);
+    ASSERT_GE(bytes.size(), 24u);
+    EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(bytes.substr(12, 4), "IHDR");
+    const auto bigEndian = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    EXPECT_EQ(bigEndian(16), 640u);
+    EXPECT_EQ(bigEndian(20), 480u);
+}
+
+TEST(HeadlessRun, StandardInputScriptDrivesTheProgramTokenByToken) {
+    RunningProgram froze(FROZE_EXECUTABLE, {"--headless", "--keys", "@-"}, FROZE_GAME_DIR);
+    froze.write("1\nspace\ntext\n");
+    const std::vector<ScreenDump> menu = parseDumps(froze.readDump(10));
+    ASSERT_EQ(menu.size(), 1u);
+    EXPECT_EQ(cellsAt(menu[0], 22, 33, 15), "Enter to Select");
+
+    froze.write("up\nattrs\n");
+    const std::vector<ScreenDump> afterUp = parseDumps(froze.readDump(10));
+    ASSERT_EQ(afterUp.size(), 1u);
+    EXPECT_EQ(cellsAt(afterUp[0], 26, 33, 6), "0f0f0f0f0f0f");
+
+    froze.write("enter\n");
+    const auto result = froze.finish();
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::vector<ScreenDump> final = parseDumps(result.out);
+    ASSERT_EQ(final.size(), 2u);
+    EXPECT_EQ(final[0].mode, 0);
+}
+
+TEST(HeadlessRun, BadTokenOnStandardInputIsABadCommandLineWhenRead) {
+    const auto result = runFroze({"--headless", "--keys", "@-"}, "1 space text nonsense up");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(parseDumps(result.out).size(), 1u);
+    EXPECT_EQ(lineCount(result.err), 1) << result.err;
+    EXPECT_NE(result.err.find("'nonsense'"), std::string::npos) << result.err;
+}
+
+}  // namespace
+}  // namespace froze

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "platform/headless/headless_backend.h"
+#include "platform/headless/key_script.h"
+#include "platform/machine.h"
+
+namespace froze {
+namespace {
+
+using Kind = ScriptStep::Kind;
+
+TEST(KeyScriptToken, ReadsEveryKindOfToken) {
+    struct Case {
+        const char* token;
+        Kind kind;
+        Key key;
+        double seconds;
+        const char* file;
+        std::uint64_t count;
+    };
+    const Case cases[] = {
+        {"q", Kind::Key, "q", 0, "", 1},
+        {"*", Kind::Key, "*", 0, "", 1},
+        {"enter", Kind::Key, "\r", 0, "", 1},
+        {"f12", Kind::Key, extendedKey(scan::f12), 0, "", 1},
+        {"down*3", Kind::Key, extendedKey(scan::down), 0, "", 3},
+        {"**2", Kind::Key, "*", 0, "", 2},
+        {"text", Kind::Text, "", 0, "", 1},
+        {"attrs*2", Kind::Attrs, "", 0, "", 2},
+        {"wait:0", Kind::Wait, "", 0, "", 1},
+        {"wait:1.25*4", Kind::Wait, "", 1.25, "", 4},
+        {"shot:a.png", Kind::Shot, "", 0, "a.png", 1},
+        {"shot:a*b.png", Kind::Shot, "", 0, "a*b.png", 1},
+        {"shot:a.png*2", Kind::Shot, "", 0, "a.png", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token);
+        const ScriptToken token = parseScriptToken(c.token);
+        EXPECT_EQ(token.step.kind, c.kind);
+        EXPECT_EQ(token.step.key, c.key);
+        EXPECT_DOUBLE_EQ(token.step.seconds, c.seconds);
+        EXPECT_EQ(token.step.file, c.file);
+        EXPECT_EQ(token.count, c.count);
+    }
+}
+
+TEST(KeyScriptToken, RejectsMalformedTokensNamingThem) {
+    for (const char* token : {"Enter", "ab", "é", "up*0", "up*", "up*x", "up*-1", "up*99999999999", "a*2*3",
+                              "wait:", "wait:*2", "wait:-1", "wait:1s", "wait:nan", "wait:inf", "wait:86401", "shot:", "shot:*2"}) {
+        SCOPED_TRACE(token);
+        try {
+            parseScriptToken(token);
+            ADD_FAILURE() << "accepted";
+        } catch (const KeyScriptError& error) {
+            EXPECT_NE(std::string(error.what()).find(std::string("'") + token + "'"), std::string::npos)
+                << error.what();
+        }
+    }
+}
+
+struct ScriptedMachine {
+    explicit ScriptedMachine(KeyScript script, double startTimeOfDay = 12 * 3600.0)
+        : dumps(std::tmpfile()),
+          backend({startTimeOfDay, {}, OplCore::Nuked}, KeyScriptPlayer(std::move(script), dumps, "/tmp")),
+          machine(backend) {}
+    ~ScriptedMachine() { std::fclose(dumps); }
+    std::string printed() {
+        std::rewind(dumps);
+        std::string text;
+        for (int c; (c = std::getc(dumps)) != EOF;) text.push_back(static_cast<char>(c));
+        return text;
+    }
+    std::FILE* dumps;
+    HeadlessBackend backend;
+    Machine machine;
+};
+
+// Polls as a screen loop does until a key comes; returns it and when it came.
+std::pair<Key, double> nextKey(Machine& machine) {
+    for (;;) {
+        const Key key = machine.readKey();
+        if (!key.empty()) return {key, machine.backend().now()};
+    }
+}
+
+TEST(HeadlessBackend, TypesOneKeyPerReadAndEndsWhenTheScriptIsUsedUp) {
+    ScriptedMachine run(KeyScript::fromText("a up*2\nenter"));
+    EXPECT_EQ(run.machine.readKey(), "a");
+    EXPECT_EQ(run.machine.readKey(), extendedKey(scan::up));
+    EXPECT_EQ(run.machine.readKey(), extendedKey(scan::up));
+    EXPECT_EQ(run.machine.readKey(), "\r");
+    EXPECT_EQ(run.backend.now(), 0.0);
+    try {
+        run.machine.readKey();
+        FAIL() << "the run went on";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.status, 0);
+    }
+}
+
+TEST(HeadlessBackend, WaitingForAPressTypesTheNextKeyEvenWithKeysQueued) {
+    ScriptedMachine run(KeyScript::fromText("a b"));
+    run.machine.waitForKey();
+    run.machine.waitForKey();
+    EXPECT_EQ(run.machine.readKey(), "a");
+    EXPECT_EQ(run.machine.readKey(), "b");
+}
+
+TEST(HeadlessBackend, WaitLetsProgramTimePassBeforeTheNextToken) {
+    ScriptedMachine run(KeyScript::fromText("a wait:0.5 b wait:0 c"));
+    EXPECT_EQ(nextKey(run.machine), std::make_pair(Key("a"), 0.0));
+    const auto [b, bTime] = nextKey(run.machine);
+    EXPECT_EQ(b, "b");
+    EXPECT_GE(bTime, 0.5);
+    EXPECT_LT(bTime, 0.5 + Machine::frameSeconds);
+    EXPECT_EQ(nextKey(run.machine), std::make_pair(Key("c"), bTime));
+}
+
+TEST(HeadlessBackend, DumpsTheScreenWithTheTimeOfDay) {
+    ScriptedMachine run(KeyScript::fromText("text wait:2 attrs a"), 23 * 3600.0 + 59 * 60 + 59);
+    nextKey(run.machine);
+    const std::string printed = run.printed();
+    EXPECT_EQ(printed.find("--- text 80x25 mode 0 t=86399"), 0u) << printed;
+    EXPECT_NE(printed.find("--- attrs 80x25 mode 0 t=1"), std::string::npos) << printed;
+}
+
+TEST(HeadlessBackend, ReadsAStreamScriptOnlyAsFarAsNeeded) {
+    std::FILE* stream = std::tmpfile();
+    std::fputs("a\nup  bogus", stream);
+    std::rewind(stream);
+    ScriptedMachine run(KeyScript::fromStream(stream));
+    EXPECT_EQ(run.machine.readKey(), "a");
+    EXPECT_EQ(std::ftell(stream), 2);
+    EXPECT_EQ(run.machine.readKey(), extendedKey(scan::up));
+    EXPECT_THROW(run.machine.readKey(), KeyScriptError);
+    std::fclose(stream);
+}
+
+}  // namespace
+}  // namespace froze
