@@ -54,6 +54,7 @@ public:
     int pixelWidth() const;   // 640, 320, or 720 for the text screen as shown
     int pixelHeight() const;  // 480, 200, or 400
     std::uint8_t pixel(int x, int y) const;  // graphics modes only; 0 off the screen
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }  // row by row; empty in text mode
     const TextCell& cell(int row, int column) const;  // text mode only
     const std::array<PaletteColour, 256>& palette() const { return palette_; }
 
@@ -66,10 +67,21 @@ public:
 
 private:
     void changed() { ++version_; }
+    void loadStandardPalette();
+    void checkGraphicsMode() const;
+    void checkAttribute(int attribute) const;
+    int textAttribute() const;
+    void putCharacter(unsigned char code);
+    void endLine();
+    void scrollUp();
+    void setPixel(int x, int y, int attribute);
+    bool onScreen(int x, int y) const { return x >= 0 && y >= 0 && x < pixelWidth() && y < pixelHeight(); }
 
     int mode_ = 0;
     int cursorRow_ = 1, cursorColumn_ = 1;
     int foreground_ = 7, background_ = 0;
+    // A character went into the last column: the next character or line end moves on first.
+    bool lineEndPending_ = false;
     std::vector<std::uint8_t> pixels_;
     std::vector<TextCell> cells_;
     std::array<PaletteColour, 256> palette_{};
