@@ -1,9 +1,17 @@
 #include "pictures/win_screen.h"
 
 #include "flow/program.h"
+#include "pictures/show_bitmap.h"
 
 namespace froze {
 
-Destination showWinScreen(Program&) { return Destination::ExitScreen; }
+Destination showWinScreen(Program& program) {
+    Machine& machine = program.machine;
+    machine.closeAllFiles();
+    machine.clearScreen();
+    showBitmap(machine, "win.bmp");
+    machine.waitForKey();
+    return Destination::ExitScreen;
+}
 
 }  // namespace froze
