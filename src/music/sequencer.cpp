@@ -1,9 +1,110 @@
 #include "music/sequencer.h"
 
-#include "flow/program.h"
+#include "music/fm_chip.h"
+#include "music/song_format.h"
+#include "platform/machine.h"
 
 namespace froze {
 
-void musicStep(Machine&, SongState&) {}
+namespace {
+
+constexpr double secondsPerDay = 86400.0;
+// A note right below an entry of this value or more (a command, a waveform parameter) is not timed.
+constexpr std::int16_t untimedBelow = 250;
+
+// The clock starts again at 0 at midnight; a due time is reached when it lies less than half a
+// day behind now, so a note timed just before midnight still ends on time.
+bool reached(float now, float dueTime) {
+    double elapsed = static_cast<double>(now) - static_cast<double>(dueTime);
+    while (elapsed > secondsPerDay / 2) elapsed -= secondsPerDay;
+    while (elapsed <= -secondsPerDay / 2) elapsed += secondsPerDay;
+    return elapsed >= 0.0;
+}
+
+// Entry numbers count from 1; one outside the table reads as empty.
+std::int16_t entryAt(const SongState& song, int number) {
+    if (number < 1 || number > static_cast<int>(song.eventTable.size())) return qvx::emptyEntry;
+    return song.eventTable[static_cast<std::size_t>(number - 1)];
+}
+
+void moveRows(TrackState& track, int entries) {
+    track.position = static_cast<std::int16_t>(track.position + entries);
+}
+
+void playNote(Machine& machine, const TrackState& track, int channel, const qvx::Note& note) {
+    machine.writeFmRegister(0xA0 + channel, note.fNumber & 0xFF);
+    machine.writeFmRegister(0xB0 + channel, (track.block * 4 + 0x20 + (note.fNumber >> 8)) & 0xFF);
+}
+
+void restartSong(SongState& song) {
+    for (TrackState& track : song.trackTable) {
+        track.position = 1;
+        track.waiting = false;
+        track.advancePending = false;
+    }
+}
+
+}  // namespace
+
+void musicStep(Machine& machine, SongState& song) {
+    const int n = song.trackCount;
+    if (n <= 0 || static_cast<int>(song.trackTable.size()) < n) return;
+
+    for (int c = 1; c <= n; ++c) {
+        TrackState& t = song.trackTable[static_cast<std::size_t>(c - 1)];
+        const int channel = c - 1;
+        if (t.enabled == 0) continue;
+        if (t.advancePending) {
+            moveRows(t, n);
+            t.advancePending = false;
+            t.waiting = false;
+        }
+        const std::int16_t entry = entryAt(song, t.position + c - 1);
+        if (!t.waiting && entry != qvx::emptyEntry) {
+            t.dueTime = machine.secondsSinceMidnight() + t.stepLength;
+            const std::int16_t parameter = entryAt(song, t.position + n + c - 1);
+            if (const auto note = qvx::noteOfCode(entry)) {
+                playNote(machine, t, channel, *note);
+            } else if (entry == qvx::rest) {
+                t.waiting = true;
+                t.dueTime = machine.secondsSinceMidnight() + static_cast<float>(parameter) / 100.0f;
+                t.restPending = true;
+            } else if (entry == qvx::setBlock) {
+                t.block = parameter;
+                moveRows(t, n);
+            } else if (entry == qvx::setStepLength) {
+                t.stepLength = static_cast<float>(parameter) / 100.0f;
+                moveRows(t, n);
+            } else if (entry == qvx::setWaveform) {
+                t.waveform = static_cast<std::int16_t>(parameter - qvx::waveformBias);
+                moveRows(t, n);
+                machine.writeFmRegister(0xE0 + operatorSlot(c), t.waveform);
+            } else if (entry == qvx::endOfSong) {
+                restartSong(song);
+                silenceFmChannels(machine, song);
+                return;
+            }
+        }
+        if (t.waiting && reached(machine.secondsSinceMidnight(), t.dueTime)) {
+            machine.writeFmRegister(0xB0 + channel, 0);
+            t.advancePending = true;
+            if (t.restPending) {
+                moveRows(t, n);
+                t.restPending = false;
+            }
+        }
+        if (!t.waiting && t.position > n + 1 && entryAt(song, t.position + c - 1) != qvx::emptyEntry &&
+            entryAt(song, t.position - n + c - 1) < untimedBelow)
+            t.waiting = true;
+    }
+
+    const double wrapPosition = static_cast<double>(song.eventTable.size()) / n;
+    for (int c = 1; c <= n; ++c) {
+        TrackState& t = song.trackTable[static_cast<std::size_t>(c - 1)];
+        if (t.waiting) continue;
+        moveRows(t, n);
+        if (t.position >= wrapPosition) t.position = 1;
+    }
+}
 
 }  // namespace froze

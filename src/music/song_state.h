@@ -14,6 +14,7 @@ struct TrackState {
     bool restPending = false;
     bool waiting = false;
     bool advancePending = false;
+    bool operator==(const TrackState&) const = default;
 };
 
 // The loaded song. Tables are 1-based in the file format; index 0 here is entry 1.
@@ -22,6 +23,7 @@ struct SongState {
     std::int16_t songLength = 0;
     std::vector<TrackState> trackTable = std::vector<TrackState>(2);
     std::vector<std::int16_t> eventTable = std::vector<std::int16_t>(2, 0);
+    bool operator==(const SongState&) const = default;
 };
 
 }  // namespace froze

@@ -1,0 +1,62 @@
+#include "render.h"
+
+#include <filesystem>
+
+#include "music/fm_chip.h"
+#include "music/sequencer.h"
+#include "music/song_loader.h"
+#include "platform/machine.h"
+#include "platform/wav_recorder.h"
+
+namespace froze::qvx {
+
+namespace {
+
+// A machine without screen or keyboard whose clock moves only when the renderer moves it.
+class RenderBackend : public Backend {
+public:
+    explicit RenderBackend(SoundSink& sink) : sink_(sink) {}
+    void attach(const Screen&, KeyQueue&) override {}
+    double now() override { return now_; }
+    double startTimeOfDay() override { return 12 * 3600.0; }
+    void waitUntil(double deadline) override {
+        if (deadline > now_) now_ = deadline;
+    }
+    void keyboardRead(bool) override {}
+    SoundSink& sound() override { return sink_; }
+
+private:
+    SoundSink& sink_;
+    double now_ = 0.0;
+};
+
+}  // namespace
+
+std::string renderSong(const std::string& songPath, const std::string& wavPath, double seconds,
+                       double stepsPerSecond) {
+    // Loading deletes an empty file, as the game does; a tool must leave the user's file alone.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(songPath, error)) return songPath + ": no such file";
+    if (std::filesystem::file_size(songPath, error) < 2) return songPath + ": not a song file (too short)";
+
+    WavRecorder recorder(wavPath, OplCore::Nuked);
+    RenderBackend backend(recorder);
+    Machine machine(backend);
+    SongState song;
+    resetFmChip(machine);
+    switch (loadSong(machine, song, songPath)) {
+        case -1: return songPath + ": cannot be read";
+        case -2: return songPath + ": not a song file";
+        case -3: return songPath + ": a newer song format than 1.1";
+        default: break;
+    }
+    const long steps = static_cast<long>(seconds * stepsPerSecond);
+    for (long k = 0; k <= steps; ++k) {
+        backend.waitUntil(static_cast<double>(k) / stepsPerSecond);
+        musicStep(machine, song);
+    }
+    if (!recorder.finish(seconds)) return wavPath + ": cannot be written";
+    return {};
+}
+
+}  // namespace froze::qvx
