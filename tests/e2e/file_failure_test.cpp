@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "game_folder.h"
+#include "screen_checks.h"
+#include "support/run_froze.h"
+
+namespace froze::e2e {
+namespace {
+
+using testing::cellsAt;
+using testing::parseDumps;
+using testing::runExecutable;
+using testing::RunningProgram;
+using testing::ScreenDump;
+
+std::string withBytesAt(std::string bytes, std::size_t offset, const std::string& replacement) {
+    return bytes.replace(offset, replacement.size(), replacement);
+}
+
+std::string songVersionAboveSupported() {
+    const float version = std::nextafter(1.1f, 2.0f);
+    std::string field(sizeof version, '\0');
+    std::memcpy(field.data(), &version, sizeof version);  // little-endian, as the format wants
+    return withBytesAt(gameFile("froze.qvx"), 6, field);
+}
+
+// A failure leaves its message alone on the screen: row 1 from column 1, every other row blank.
+void expectOnlyMessage(const ScreenDump& text, const std::string& message) {
+    EXPECT_EQ(text.mode, 12);
+    EXPECT_EQ(cellsAt(text, 1, 1, 80), message + std::string(80 - message.size(), ' '));
+    for (int row = 2; row <= 30; ++row) EXPECT_EQ(cellsAt(text, row, 1, 80), std::string(80, ' ')) << "row " << row;
+}
+
+struct FileCase {
+    const char* name;
+    const char* file;                  // the file that is missing or replaced
+    std::optional<std::string> bytes;  // its replacement; none: the file is missing
+    const char* message;
+};
+
+TEST(FileFailure, UnusableSongEndsBeginGameWithItsMessageInYellowBeforeTheDifficultyMenu) {
+    const FileCase cases[] = {
+        {"song_missing", "froze.qvx", std::nullopt, "File not found!"},
+        {"song_magic", "froze.qvx", withBytesAt(gameFile("froze.qvx"), 0, "qorvix"), "Invalid .QVX file."},
+        {"song_newer", "froze.qvx", songVersionAboveSupported(), "Advanced QVX file encountered."},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GameFolder folder(c.name, {"froze.bmp", "win.bmp"});
+        if (c.bytes) folder.write(c.file, *c.bytes);
+        const auto result =
+            runExecutable(FROZE_EXECUTABLE, {"--headless", "--keys", "1 space enter text"}, "", folder.directory());
+        EXPECT_EQ(result.status, 1) << result.err;
+        const std::vector<ScreenDump> dumps = parseDumps(result.out);
+        ASSERT_EQ(dumps.size(), 2u) << "the final screen only: " << result.out;
+        expectOnlyMessage(dumps[0], c.message);
+        const std::string message = c.message;
+        EXPECT_EQ(cellsAt(dumps[1], 1, 1, static_cast<int>(message.size())), attrsOf(message, "0e"));
+        EXPECT_EQ(folder.holds(c.file), c.bytes.has_value()) << "no empty file is left behind";
+    }
+}
+
+TEST(FileFailure, UnusableTitlePictureEndsTheProgramAtTheMainMenuWithItsMessage) {
+    const std::string picture = gameFile("froze.bmp");
+    const FileCase cases[] = {
+        {"title_missing", "froze.bmp", std::nullopt, "File not found!"},
+        {"title_signature", "froze.bmp", withBytesAt(picture, 0, "XX"), "Not a valid *.BMP file!"},
+        {"title_compressed", "froze.bmp", withBytesAt(picture, 30, std::string("\2\0\0\0", 4)),
+         "This program will not diplay RLE encoded files"},
+        {"title_truncated", "froze.bmp", picture.substr(0, 20), "Illegal function call"},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GameFolder folder(c.name, {"win.bmp", "froze.qvx"});
+        if (c.bytes) folder.write(c.file, *c.bytes);
+        const auto result =
+            runExecutable(FROZE_EXECUTABLE, {"--headless", "--keys", "1 space text"}, "", folder.directory());
+        EXPECT_EQ(result.status, 1) << result.err;
+        const std::vector<ScreenDump> dumps = parseDumps(result.out);
+        ASSERT_EQ(dumps.size(), 2u) << "the final screen only: " << result.out;
+        expectOnlyMessage(dumps[0], c.message);
+        EXPECT_EQ(folder.holds(c.file), c.bytes.has_value()) << "no empty file is left behind";
+    }
+}
+
+TEST(FileFailure, TitlePictureDeletedDuringTheCreditsEndsTheReturnToTheMainMenu) {
+    const GameFolder folder("title_deleted", {"froze.bmp", "win.bmp", "froze.qvx"});
+    RunningProgram froze(FROZE_EXECUTABLE, {"--headless", "--keys", "@-"}, folder.directory());
+    froze.write("1\nspace\ndown\ndown\nenter\ntext\n");
+    const std::vector<ScreenDump> credits = parseDumps(froze.readDump());
+    ASSERT_EQ(credits.size(), 1u);
+    EXPECT_EQ(cellsAt(credits[0], 20, 34, 13), "[Press Enter]");
+
+    folder.remove("froze.bmp");
+    froze.write("enter\n");
+    const auto result = froze.finish();
+    EXPECT_EQ(result.status, 1) << result.err;
+    const std::vector<ScreenDump> dumps = parseDumps(result.out);
+    ASSERT_EQ(dumps.size(), 2u) << result.out;
+    expectOnlyMessage(dumps[0], "File not found!");
+    EXPECT_FALSE(folder.holds("froze.bmp"));
+}
+
+}  // namespace
+}  // namespace froze::e2e
