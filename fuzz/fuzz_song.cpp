@@ -13,28 +13,9 @@
 #include "music/song_loader.h"
 #include "music/song_text.h"
 #include "platform/machine.h"
+#include "platform/virtual_clock_backend.h"
 
 namespace {
-
-class SteppedBackend : public froze::Backend {
-public:
-    struct Silence : froze::SoundSink {
-        void fmWrite(double, std::uint8_t, std::uint8_t) override {}
-        void speakerTone(double, double, double) override {}
-    };
-    void attach(const froze::Screen&, froze::KeyQueue&) override {}
-    double now() override { return now_; }
-    double startTimeOfDay() override { return 86390.0; }
-    void waitUntil(double deadline) override {
-        if (deadline > now_) now_ = deadline;
-    }
-    void keyboardRead(bool) override {}
-    froze::SoundSink& sound() override { return silence_; }
-
-private:
-    Silence silence_;
-    double now_ = 0.0;
-};
 
 const std::string& songPath() {
     static const std::string path = "/tmp/froze_fuzz_song_" + std::to_string(getpid()) + ".qvx";
@@ -49,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::fclose(file);
     }
-    SteppedBackend backend;
+    froze::VirtualClockBackend backend(86390.0);
     froze::Machine machine(backend);
     froze::SongState song;
     if (froze::loadSong(machine, song, songPath()) != 1) return 0;

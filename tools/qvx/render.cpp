@@ -6,31 +6,10 @@
 #include "music/sequencer.h"
 #include "music/song_loader.h"
 #include "platform/machine.h"
+#include "platform/virtual_clock_backend.h"
 #include "platform/wav_recorder.h"
 
 namespace froze::qvx {
-
-namespace {
-
-// A machine without screen or keyboard whose clock moves only when the renderer moves it.
-class RenderBackend : public Backend {
-public:
-    explicit RenderBackend(SoundSink& sink) : sink_(sink) {}
-    void attach(const Screen&, KeyQueue&) override {}
-    double now() override { return now_; }
-    double startTimeOfDay() override { return 12 * 3600.0; }
-    void waitUntil(double deadline) override {
-        if (deadline > now_) now_ = deadline;
-    }
-    void keyboardRead(bool) override {}
-    SoundSink& sound() override { return sink_; }
-
-private:
-    SoundSink& sink_;
-    double now_ = 0.0;
-};
-
-}  // namespace
 
 std::string renderSong(const std::string& songPath, const std::string& wavPath, double seconds,
                        double stepsPerSecond) {
@@ -40,7 +19,7 @@ std::string renderSong(const std::string& songPath, const std::string& wavPath, 
     if (std::filesystem::file_size(songPath, error) < 2) return songPath + ": not a song file (too short)";
 
     WavRecorder recorder(wavPath, OplCore::Nuked);
-    RenderBackend backend(recorder);
+    VirtualClockBackend backend(12 * 3600.0, &recorder);
     Machine machine(backend);
     SongState song;
     resetFmChip(machine);

@@ -6,6 +6,7 @@
 #include "platform/backend.h"
 #include "platform/headless/key_script.h"
 #include "platform/mixer.h"
+#include "platform/virtual_clock_backend.h"
 
 namespace froze {
 
@@ -37,16 +38,11 @@ public:
     bool finishRecording();
 
 private:
-    struct DiscardingSink : SoundSink {
-        void fmWrite(double, std::uint8_t, std::uint8_t) override {}
-        void speakerTone(double, double, double) override {}
-    };
-
     double startTimeOfDay_;
     double now_ = 0.0;
     KeyScriptPlayer keys_;
     std::unique_ptr<WavRecorder> recorder_;
-    DiscardingSink discard_;
+    DiscardingSoundSink discard_;
 };
 
 }  // namespace froze
