@@ -14,6 +14,13 @@ constexpr int waveformEnableRegister = 0x01;
 constexpr int waveformEnableBit = 0x20;
 constexpr int firstWaveformRegister = 0xE0;
 constexpr int lastWaveformRegister = 0xF5;
+constexpr int firstKeyOnRegister = 0xB0;
+constexpr int lastKeyOnRegister = 0xB8;
+constexpr int keyOnBit = 0x20;
+constexpr std::size_t restAfterSilentFrames = OplChip::sampleRate;
+constexpr int silentLevel = 4;
+
+bool isSilent(std::int16_t sample) { return sample >= -silentLevel && sample <= silentLevel; }
 
 std::unique_ptr<Copl> makeEmulator(OplCore core) {
     if (core == OplCore::Mame) {
@@ -35,10 +42,26 @@ void OplChip::write(int reg, int value) {
     value &= 0xFF;
     if (reg == waveformEnableRegister) waveformSelectEnabled_ = (value & waveformEnableBit) != 0;
     if (reg >= firstWaveformRegister && reg <= lastWaveformRegister && !waveformSelectEnabled_) return;
+    if (reg >= firstKeyOnRegister && reg <= lastKeyOnRegister) {
+        const unsigned channel = 1u << (reg - firstKeyOnRegister);
+        keyedOnChannels_ = (value & keyOnBit) ? (keyedOnChannels_ | channel) : (keyedOnChannels_ & ~channel);
+    }
+    silentFrames_ = 0;
     emulator_->write(reg, value);
 }
 
 void OplChip::render(std::int16_t* out, std::size_t frames) {
+    if (keyedOnChannels_ == 0 && silentFrames_ >= restAfterSilentFrames) {
+        std::fill(out, out + frames, std::int16_t{0});
+        return;
+    }
+    emulate(out, frames);
+    std::size_t silentTail = 0;
+    while (silentTail < frames && isSilent(out[frames - 1 - silentTail])) ++silentTail;
+    silentFrames_ = (silentTail == frames) ? silentFrames_ + frames : silentTail;
+}
+
+void OplChip::emulate(std::int16_t* out, std::size_t frames) {
     if (core_ == OplCore::Mame) {
         while (frames > 0) {
             const int chunk = static_cast<int>(std::min<std::size_t>(frames, 1 << 16));

@@ -26,9 +26,15 @@ public:
     void render(std::int16_t* out, std::size_t frames);
 
 private:
+    void emulate(std::int16_t* out, std::size_t frames);
+
     OplCore core_;
     std::unique_ptr<Copl> emulator_;
     bool waveformSelectEnabled_ = false;
+    // A chip with every channel keyed off that has been silent for a second stays silent until
+    // the next write, so it is not emulated meanwhile: the menus then cost no emulation at all.
+    unsigned keyedOnChannels_ = 0;
+    std::size_t silentFrames_ = 0;
 };
 
 }  // namespace froze

@@ -44,6 +44,20 @@ TEST_P(OplChipTest, RegisterNumbersAreCutTo8Bits) {
     EXPECT_EQ(render(highWrites), render(keyedSine({})));
 }
 
+TEST_P(OplChipTest, NoteAfterALongSilenceSoundsAgain) {
+    OplChip chip(GetParam());
+    for (auto [reg, value] : keyedSine({})) chip.write(reg, value);
+    std::vector<std::int16_t> out(3 * OplChip::sampleRate);
+    chip.render(out.data(), OplChip::sampleRate / 2);
+    chip.write(0xB0, 0x12);
+    chip.render(out.data(), out.size());
+    EXPECT_LE(peak(out, OplChip::sampleRate, out.size()), silence);
+    chip.write(keyOnChannel0.first, keyOnChannel0.second);
+    chip.render(out.data(), OplChip::sampleRate);
+    EXPECT_GT(peak(out, 0, OplChip::sampleRate), 4000);
+    EXPECT_NEAR(zeroCrossingFrequency(out, 2000, OplChip::sampleRate, OplChip::sampleRate), sineVoiceHz, 2.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothCores, OplChipTest, ::testing::Values(OplCore::Nuked, OplCore::Mame),
                          [](const auto& info) { return info.param == OplCore::Nuked ? "Nuked" : "Mame"; });
 
