@@ -14,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/key_queue.h"
 #include "platform/key_names.h"
+#include "platform/virtual_clock_backend.h"
 
 namespace froze::bench {
 
@@ -89,12 +90,6 @@ private:
     KeyQueue* keys_ = nullptr;
 };
 
-class SilentSink : public SoundSink {
-public:
-    void fmWrite(double, std::uint8_t, std::uint8_t) override {}
-    void speakerTone(double, double, double) override {}
-};
-
 // Program time advances only while the program waits, as in headless runs.
 class VirtualClockBackend : public Backend {
 public:
@@ -117,7 +112,7 @@ public:
 private:
     double time_ = 0.0;
     KeyQueue* keys_ = nullptr;
-    SilentSink silence_;
+    DiscardingSoundSink silence_;
 };
 
 inline double median(std::vector<double> values) {

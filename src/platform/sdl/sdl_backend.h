@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/backend.h"
@@ -21,8 +22,12 @@ public:
     void keyboardRead(bool waitingForPress) override;
     SoundSink& sound() override;
 
-    // After the program has ended: keep the final screen until a key or the window's close.
+    // After the program has ended, with its Machine still there: keep the final screen until a
+    // key or the window's close.
     void holdFinalScreen();
+
+    // Program time at which the window first showed a frame, for start-up measurements.
+    std::optional<double> firstPresentTime() const;
 
 private:
     struct State;

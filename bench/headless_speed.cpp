@@ -1,0 +1,76 @@
+// CPU cost of the program itself in headless mode (virtual clock): 1000 passes of the main menu
+// and 1000 "p20" pauses.
+#include <cstdio>
+
+#include "bench_support.h"
+#include "flow/dispatcher.h"
+#include "flow/program.h"
+#include "platform/headless/headless_backend.h"
+
+using namespace froze;
+
+namespace {
+
+constexpr int menuPasses = 1000;
+constexpr int pauses = 1000;
+
+HeadlessBackend makeHeadless(std::string_view script) {
+    return HeadlessBackend(HeadlessBackend::Options{}, KeyScriptPlayer(KeyScript::fromText(script), stdout, "."));
+}
+
+// Seconds of CPU for the menu passes; negative when the menu was not reached.
+double mainMenuPasses() {
+    // The speed question and the splash, then the main menu for longer than the passes take.
+    HeadlessBackend headless = makeHeadless("5 space wait:60");
+    bench::ScriptedKeys counter(headless, {}, 0.0);
+    Machine machine(counter);
+    Program program(machine);
+    bool splashSeen = false;
+    int passes = 0;
+    double lastPassTime = -1.0;
+    double cpuStart = -1.0;
+    // Each pass of the menu moves program time on by one frame and reads the keyboard twice at
+    // most, before and after its frame wait; a new program time is a new pass.
+    counter.afterRead = [&] {
+        const int mode = machine.screen().mode();
+        if (mode == 13) splashSeen = true;
+        if (!splashSeen || mode != 12) return;
+        if (cpuStart < 0.0) cpuStart = bench::cpuSeconds();
+        if (counter.now() == lastPassTime) return;
+        lastPassTime = counter.now();
+        if (++passes > menuPasses) throw ProgramEnd{0, {}};
+    };
+    try {
+        runProgram(program);
+    } catch (const ProgramEnd& end) {
+        if (passes <= menuPasses) {
+            std::fprintf(stderr, "headless_speed: the program ended early (status %d: %s)\n", end.status,
+                         end.message.c_str());
+            return -1.0;
+        }
+    }
+    return bench::cpuSeconds() - cpuStart;
+}
+
+double pausePlaying(double& programSeconds) {
+    HeadlessBackend headless = makeHeadless("");
+    Machine machine(headless);
+    const double cpuStart = bench::cpuSeconds();
+    for (int i = 0; i < pauses; ++i) machine.playMusicString("p20");
+    programSeconds = headless.now();
+    return bench::cpuSeconds() - cpuStart;
+}
+
+}  // namespace
+
+int main() {
+    if (!bench::enterGameDirectory()) return 1;
+    const double menu = mainMenuPasses();
+    if (menu < 0.0) return 1;
+    double programSeconds = 0.0;
+    const double pause = pausePlaying(programSeconds);
+    std::printf("%d main menu passes, headless: %.3f s CPU\n", menuPasses, menu);
+    std::printf("%d p20 pauses (%.1f s of program time), headless: %.3f s CPU\n", pauses, programSeconds, pause);
+    std::printf("total: %.3f s CPU (target 0.2 s)\n", menu + pause);
+    return 0;
+}
