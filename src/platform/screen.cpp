@@ -89,7 +89,6 @@ void Screen::plotPixel(int x, int y, int attribute) {
     checkAttribute(attribute);
     if (!onScreen(x, y)) return;
     setPixel(x, y, attribute);
-    changed();
 }
 
 void Screen::drawFilledBox(int x1, int y1, int x2, int y2, int attribute) {
@@ -98,11 +97,8 @@ void Screen::drawFilledBox(int x1, int y1, int x2, int y2, int attribute) {
     const int left = std::max(std::min(x1, x2), 0), right = std::min(std::max(x1, x2), pixelWidth() - 1);
     const int top = std::max(std::min(y1, y2), 0), bottom = std::min(std::max(y1, y2), pixelHeight() - 1);
     if (left > right || top > bottom) return;
-    for (int y = top; y <= bottom; ++y) {
-        auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(y) * pixelWidth();
-        std::fill(row + left, row + right + 1, static_cast<std::uint8_t>(attribute));
-    }
-    changed();
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) setPixel(x, y, attribute);
 }
 
 void Screen::drawCircle(int x, int y, double radius) {
@@ -135,7 +131,6 @@ void Screen::drawCircle(int x, int y, double radius) {
         plotQuadrants(dx, dy);
     }
     while (dx < xMax) plotQuadrants(++dx, 0);
-    changed();
 }
 
 void Screen::floodFill(int x, int y) {
@@ -156,15 +151,16 @@ void Screen::floodFill(int x, int y) {
             }
         }
     }
-    changed();
 }
 
 void Screen::setPaletteEntry(int attribute, std::int32_t colour) {
     checkAttribute(attribute);
     if (colour < 0 || (colour & ~0x3F3F3F) != 0) raiseIllegalFunctionCall();
-    palette_[static_cast<std::size_t>(attribute)] = {static_cast<std::uint8_t>(colour & 63),
-                                                     static_cast<std::uint8_t>((colour >> 8) & 63),
-                                                     static_cast<std::uint8_t>((colour >> 16) & 63)};
+    const PaletteColour packed{static_cast<std::uint8_t>(colour & 63), static_cast<std::uint8_t>((colour >> 8) & 63),
+                               static_cast<std::uint8_t>((colour >> 16) & 63)};
+    PaletteColour& entry = palette_[static_cast<std::size_t>(attribute)];
+    if (entry == packed) return;
+    entry = packed;
     changed();
 }
 
@@ -234,8 +230,12 @@ int Screen::textAttribute() const {
 void Screen::putCharacter(unsigned char code) {
     if (lineEndPending_) endLine();
     if (mode_ == 0) {
-        cells_[static_cast<std::size_t>((cursorRow_ - 1) * textColumns + cursorColumn_ - 1)] =
-            TextCell{code, static_cast<std::uint8_t>(textAttribute())};
+        TextCell& cell = cells_[static_cast<std::size_t>((cursorRow_ - 1) * textColumns + cursorColumn_ - 1)];
+        const TextCell written{code, static_cast<std::uint8_t>(textAttribute())};
+        if (cell.character != written.character || cell.attribute != written.attribute) {
+            cell = written;
+            changed();
+        }
     } else {
         const Font& font = fontOfMode(mode_);
         const std::uint8_t* glyph = font.glyph(code);
@@ -249,7 +249,6 @@ void Screen::putCharacter(unsigned char code) {
     } else {
         ++cursorColumn_;
     }
-    changed();
 }
 
 void Screen::endLine() {
@@ -275,8 +274,11 @@ void Screen::scrollUp() {
 }
 
 void Screen::setPixel(int x, int y, int attribute) {
-    pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(pixelWidth()) + static_cast<std::size_t>(x)] =
-        static_cast<std::uint8_t>(attribute);
+    std::uint8_t& pixel =
+        pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(pixelWidth()) + static_cast<std::size_t>(x)];
+    if (pixel == attribute) return;
+    pixel = static_cast<std::uint8_t>(attribute);
+    changed();
 }
 
 }  // namespace froze

@@ -245,3 +245,36 @@ TEST(ScreenText, TextModeCellsAreNinePixelsWideWithLineDrawingCarriedOn) {
 
 }  // namespace
 }  // namespace froze
+
+namespace froze {
+namespace {
+
+// The window presents a frame only when the version moves, so redrawing what is already there
+// must leave it alone.
+TEST(ScreenVersion, MovesOnlyWhenSomethingVisibleChanges) {
+    for (int mode : {0, 12, 13}) {
+        Screen screen;
+        screen.setMode(mode);
+        screen.setMode(mode == 0 ? 12 : 0);
+        screen.setMode(mode);
+        screen.moveCursor(2, 3);
+        screen.printText("Enter to Select", true);
+        if (mode != 0) screen.drawFilledBox(100, 100, 110, 110, 3);
+        const std::uint64_t drawn = screen.version();
+        screen.moveCursor(2, 3);
+        screen.printText("Enter to Select", true);
+        if (mode != 0) {
+            screen.drawFilledBox(100, 100, 110, 110, 3);
+            screen.plotPixel(105, 105, 3);
+        }
+        EXPECT_EQ(screen.version(), drawn) << "mode " << mode;
+        screen.moveCursor(2, 3);
+        screen.printText("E", false);
+        screen.setTextColour(mode == 0 ? 14 : 1);
+        screen.printText("n", false);
+        EXPECT_GT(screen.version(), drawn) << "mode " << mode;
+    }
+}
+
+}  // namespace
+}  // namespace froze
