@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace froze {
 
@@ -19,6 +20,9 @@ constexpr int lastKeyOnRegister = 0xB8;
 constexpr int keyOnBit = 0x20;
 constexpr std::size_t restAfterSilentFrames = OplChip::sampleRate;
 constexpr int silentLevel = 4;
+
+// A first-order high-pass at about 5 Hz.
+constexpr double dcBlockPole = 1.0 - 2.0 * 3.14159265358979 * 5.0 / OplChip::sampleRate;
 
 bool isSilent(std::int16_t sample) { return sample >= -silentLevel && sample <= silentLevel; }
 
@@ -56,6 +60,12 @@ void OplChip::render(std::int16_t* out, std::size_t frames) {
         return;
     }
     emulate(out, frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double input = out[i];
+        dcBlockOutput_ = input - dcBlockInput_ + dcBlockPole * dcBlockOutput_;
+        dcBlockInput_ = input;
+        out[i] = static_cast<std::int16_t>(std::clamp(std::lround(dcBlockOutput_), -32768L, 32767L));
+    }
     std::size_t silentTail = 0;
     while (silentTail < frames && isSilent(out[frames - 1 - silentTail])) ++silentTail;
     silentFrames_ = (silentTail == frames) ? silentFrames_ + frames : silentTail;

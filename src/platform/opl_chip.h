@@ -35,6 +35,10 @@ private:
     // the next write, so it is not emulated meanwhile: the menus then cost no emulation at all.
     unsigned keyedOnChannels_ = 0;
     std::size_t silentFrames_ = 0;
+    // The card's output was AC-coupled: a chip reset with notes sounding freezes their envelopes
+    // and leaves a constant level, which the card never passed on.
+    double dcBlockInput_ = 0.0;
+    double dcBlockOutput_ = 0.0;
 };
 
 }  // namespace froze

@@ -58,6 +58,16 @@ TEST_P(OplChipTest, NoteAfterALongSilenceSoundsAgain) {
     EXPECT_NEAR(zeroCrossingFrequency(out, 2000, OplChip::sampleRate, OplChip::sampleRate), sineVoiceHz, 2.0);
 }
 
+TEST_P(OplChipTest, ResetWhileANoteSoundsSettlesToSilence) {
+    OplChip chip(GetParam());
+    for (auto [reg, value] : keyedSine({})) chip.write(reg, value);
+    std::vector<std::int16_t> out(OplChip::sampleRate);
+    chip.render(out.data(), OplChip::sampleRate / 4);
+    for (int reg = 0x01; reg <= 0xF5; ++reg) chip.write(reg, 0);
+    chip.render(out.data(), out.size());
+    EXPECT_LE(peak(out, OplChip::sampleRate / 2, out.size()), silence);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothCores, OplChipTest, ::testing::Values(OplCore::Nuked, OplCore::Mame),
                          [](const auto& info) { return info.param == OplCore::Nuked ? "Nuked" : "Mame"; });
 
