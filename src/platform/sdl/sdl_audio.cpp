@@ -33,7 +33,10 @@ bool SdlAudio::open() {
     wanted.samples = requestedBufferFrames;
     wanted.callback = &SdlAudio::fill;
     wanted.userdata = this;
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted_, SDL_AUDIO_ALLOW_ANY_CHANGE);
+    // Any rate, format and channels, but our buffer size: a larger one would put the sound late.
+    constexpr int allowedChanges =
+        SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted_, allowedChanges);
     if (device_ == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
