@@ -11,8 +11,6 @@ namespace {
 
 constexpr std::int32_t headerLength = 54;
 constexpr int paletteEntriesUsed = 16;
-// The reserved byte of the last entry is never read.
-constexpr std::size_t paletteBytesNeeded = 4 * (paletteEntriesUsed - 1) + 3;
 
 std::int32_t int32At(const std::string& bytes, std::size_t offset) {
     std::uint32_t value = 0;
@@ -26,9 +24,11 @@ int byteAt(const std::string& bytes, std::size_t offset) { return static_cast<un
 bool isBlankName(const std::string& name) { return name.find_first_not_of(' ') == std::string::npos; }
 
 void loadPalette(Machine& machine, const std::string& palette) {
-    if (palette.size() < paletteBytesNeeded) raiseIllegalFunctionCall();
     for (int k = 0; k < paletteEntriesUsed; ++k) {
         const std::size_t entry = static_cast<std::size_t>(4 * k);
+        // A short area fails at the first entry it cannot fill; the entries before it are set.
+        // The reserved byte is never read.
+        if (palette.size() < entry + 3) raiseIllegalFunctionCall();
         const int blue = byteAt(palette, entry) / 4;
         const int green = byteAt(palette, entry + 1) / 4;
         const int red = byteAt(palette, entry + 2) / 4;

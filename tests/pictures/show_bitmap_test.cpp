@@ -225,6 +225,29 @@ TEST(ShowBitmap, FilesTooShortForTheLoaderAreAnIllegalFunctionCall) {
     }
 }
 
+TEST(ShowBitmap, AShortPaletteAreaSetsTheEntriesBeforeTheFirstOneItCannotFill) {
+    struct Case {
+        std::size_t areaBytes;
+        int entriesSet;
+    };
+    for (const Case& c : {Case{2, 0}, Case{3, 1}, Case{42, 10}, Case{62, 15}}) {
+        SCOPED_TRACE(c.areaBytes);
+        BitmapRun run;
+        BmpFixture bmp = testPicture(8, 2);
+        bmp.paletteArea.resize(c.areaBytes);
+        bmp.pixelDataOffset = 54 + static_cast<std::int32_t>(c.areaBytes);
+        EXPECT_THROW(run.show(bmp), RuntimeError);
+        const auto standard = Screen().palette();
+        for (int k = 0; k < 16; ++k) {
+            const testing::ExpectedColour e = testing::testPaletteColour(k);
+            const PaletteColour fromFile{std::uint8_t(e.red), std::uint8_t(e.green), std::uint8_t(e.blue)};
+            EXPECT_EQ(run.machine.screen().palette()[std::size_t(k)],
+                      k < c.entriesSet ? fromFile : standard[std::size_t(k)])
+                << "attribute " << k;
+        }
+    }
+}
+
 TEST(ShowBitmap, PaletteAreaOf63BytesIsEnough) {
     BitmapRun run;
     BmpFixture bmp = testPicture(8, 2);
