@@ -37,7 +37,7 @@ std::int16_t slotOf(float column, std::int16_t previous) {
 }
 
 float newFlakeColumn(Machine& machine) {
-    return static_cast<float>(std::floor(static_cast<double>(machine.randomUnit()) * 65.0) + 10.0);
+    return std::floor(machine.randomUnit() * 65.0f) + 10.0f;
 }
 
 void placeFlakeAndTarget(Machine& machine, GameState& game) {

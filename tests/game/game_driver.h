@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "flow/program.h"
+#include "music/song_format.h"
 #include "platform/screen.h"
 #include "platform/screen_reader.h"
 #include "support/fake_backend.h"
@@ -134,6 +135,25 @@ private:
     std::optional<Move> pendingMove_;
 };
 
+// A one-track song of waveform commands: every musicStep call takes the next one and writes it to
+// the chip, so the trace shows each poll and an extra or a missing poll changes the music.
+inline void loadPollCountingSong(SongState& song) {
+    song.trackCount = 1;
+    song.trackTable.assign(1, TrackState{});
+    song.trackTable[0].enabled = 1;
+    song.trackTable[0].position = 1;
+    song.eventTable.clear();
+    for (std::int16_t waveform = 0; waveform < 4; ++waveform)
+        song.eventTable.insert(song.eventTable.end(),
+                               {qvx::setWaveform, static_cast<std::int16_t>(qvx::waveformBias + waveform)});
+}
+
+inline std::string repeated(std::string_view text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 // A program on a DrivenBackend with its trace in a temporary file.
 struct DrivenProgram {
     DrivenProgram() {
@@ -144,21 +164,44 @@ struct DrivenProgram {
     }
     ~DrivenProgram() { std::fclose(traceFile); }
 
-    // The arguments of every traced event of that name, in order.
-    std::vector<std::string> traced(std::string_view event) {
+    struct Event {
+        std::string name, args;
+    };
+    // Every traced event, in order.
+    std::vector<Event> events() {
         std::fflush(traceFile);
         std::rewind(traceFile);
-        std::vector<std::string> found;
+        std::vector<Event> found;
         char line[512];
-        const std::string marker = " " + std::string(event) + " ";
         while (std::fgets(line, sizeof line, traceFile)) {
             std::string text(line);
             if (!text.empty() && text.back() == '\n') text.pop_back();
-            const std::size_t at = text.find(marker);
-            if (at != std::string::npos && text.find(' ') == at) found.push_back(text.substr(at + marker.size()));
+            const std::size_t nameAt = text.find(' ');
+            if (nameAt == std::string::npos) continue;
+            const std::size_t argsAt = text.find(' ', nameAt + 1);
+            found.push_back({text.substr(nameAt + 1, argsAt - nameAt - 1),
+                             argsAt == std::string::npos ? std::string() : text.substr(argsAt + 1)});
         }
         std::fseek(traceFile, 0, SEEK_END);
         return found;
+    }
+    // The arguments of every traced event of that name, in order.
+    std::vector<std::string> traced(std::string_view event) {
+        std::vector<std::string> found;
+        for (const Event& e : events())
+            if (e.name == event) found.push_back(e.args);
+        return found;
+    }
+    // One letter per event: K a key read, M a music poll (with the poll-counting song, every poll
+    // writes the chip once), P a pause, S a landing sound.
+    std::string pollTimeline() {
+        std::string letters;
+        for (const Event& e : events()) {
+            if (e.name == "key") letters += 'K';
+            if (e.name == "fm") letters += 'M';
+            if (e.name == "play") letters += e.args.rfind('p', 0) == 0 ? 'P' : 'S';
+        }
+        return letters;
     }
 
     DrivenBackend backend;

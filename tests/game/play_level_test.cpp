@@ -220,5 +220,54 @@ TEST(PlayLevel, ArrowKeysMoveTheTargetWithoutSteppingTheFlake) {
     EXPECT_EQ(run.traced("play"), std::vector<std::string>(3, "p14"));
 }
 
+struct PollCase {
+    float difficulty;
+    std::int16_t level;
+    std::int16_t scoreToDefeat;  // the level's one flake is missed
+    Destination destination;
+    const char* levelEndPolls;
+};
+
+std::ostream& operator<<(std::ostream& out, const PollCase& c) {
+    return out << "difficulty " << c.difficulty << ", level " << c.level << ", to defeat " << c.scoreToDefeat;
+}
+
+class MusicPolls : public ::testing::TestWithParam<PollCase> {};
+
+TEST_P(MusicPolls, AfterEachKeyReadAfterALeftMoveAtTheLandingAndAtTheLevelEnd) {
+    const PollCase& c = GetParam();
+    DrivenProgram run;
+    testing::loadPollCountingSong(run.program.song);
+    run.program.settings.difficulty = c.difficulty;
+    run.program.settings.levelNumber = c.level;
+    GameState& game = run.program.game;
+    game.flakesLeft = 1;
+    game.scoreToDefeat = c.scoreToDefeat;
+    game.targetColumn = 5.0f;  // slot 1: the flake is missed
+    std::vector<Key> keys{testing::leftKey, testing::rightKey};
+    run.backend.steer = [&](const ScreenText&, const PlayView&) -> Key {
+        if (keys.empty()) return {};
+        Key key = keys.front();
+        keys.erase(keys.begin());
+        return key;
+    };
+
+    EXPECT_EQ(playLevel(run.program), c.destination);
+    EXPECT_EQ(run.pollTimeline(), "KMM" "KM" + testing::repeated("MP", 24) + "M" "SM" + c.levelEndPolls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByDifficultyAndOutcome, MusicPolls,
+    ::testing::Values(PollCase{1.0f, 1, -50, Destination::StartLevel, "MM"},
+                      PollCase{1.0f, 8, -50, Destination::WinScreen, "MM"},
+                      PollCase{1.0f, 1, 0, Destination::LoseScreen, "M"},
+                      PollCase{2.0f, 1, -200, Destination::StartLevel, "MM"},
+                      PollCase{2.0f, 1, -100, Destination::StartLevel, "MM"},
+                      PollCase{2.0f, 8, -200, Destination::WinScreen, "M"},
+                      PollCase{2.0f, 1, 0, Destination::LoseScreen, "M"},
+                      PollCase{3.0f, 8, -1000, Destination::WinScreen, "MM"},
+                      PollCase{3.0f, 1, -150, Destination::StartLevel, "MM"},
+                      PollCase{3.0f, 1, 0, Destination::LoseScreen, "MM"}));
+
 }  // namespace
 }  // namespace froze

@@ -95,5 +95,17 @@ INSTANTIATE_TEST_SUITE_P(CatchOrMiss, PracticeScore,
                          ::testing::Values(PracticeScoreCase{true, 330, 32767},
                                            PracticeScoreCase{false, 170, -32768}));
 
+TEST(PracticeGame, PollsTheMusicBeforeEachKeyReadOnly) {
+    DrivenProgram run;
+    testing::loadPollCountingSong(run.program.song);
+    std::vector<Key> keys{testing::leftKey, testing::rightKey, testing::upKey, testing::downKey};
+    keys.resize(keys.size() + 25);  // the flake falls and lands
+    KeyList list(keys);
+    run.backend.steer = [&](const ScreenText&, const PlayView&) { return list.next(); };
+
+    EXPECT_EQ(playPractice(run.program), Destination::EnterMainMenu);
+    EXPECT_EQ(run.pollTimeline(), "MKMKMKMK" + testing::repeated("MP", 24) + "MS" "MK");
+}
+
 }  // namespace
 }  // namespace froze
