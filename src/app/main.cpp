@@ -90,11 +90,13 @@ int runHeadless(Setup& setup) {
     Program program(machine);
 
     ProgramEnd end = runToEnd(machine, program);
-    traceEnd(machine, end, setup.trace.file);
+    // The recording is finished first, so that the trace's end line gives the status we exit with.
     if (!backend.finishRecording()) {
-        complain("cannot write the WAV file '" + *setup.line.wavPath + "'");
-        if (end.status == 0) end.status = statusFailure;
+        const std::string message = "cannot write the WAV file '" + *setup.line.wavPath + "'";
+        complain(message);
+        if (end.status == 0) end = ProgramEnd{statusFailure, message};
     }
+    traceEnd(machine, end, setup.trace.file);
     if (end.status == statusBadCommandLine) {
         complain(end.message);
         return end.status;

@@ -1,6 +1,8 @@
 #include "platform/byte_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <limits>
@@ -9,13 +11,13 @@ namespace froze {
 
 void ByteFile::open(const std::string& name) {
     close();
-    file_ = std::fopen(name.c_str(), "rb");
-    if (!file_) return;
+    // Without O_NONBLOCK, opening a pipe of that name would wait for a writer for ever.
+    const int descriptor = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return;
     struct stat status {};
-    // Only a regular file has bytes to read; a directory or a device of that name reads as empty.
-    if (fstat(fileno(file_), &status) != 0 || !S_ISREG(status.st_mode)) {
-        std::fclose(file_);
-        file_ = nullptr;
+    // Only a regular file has bytes to read; a directory, pipe or device of that name reads as empty.
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || !(file_ = fdopen(descriptor, "rb"))) {
+        ::close(descriptor);
         return;
     }
     length_ = static_cast<std::int32_t>(

@@ -264,7 +264,7 @@ void Screen::endLine() {
 void Screen::scrollUp() {
     if (mode_ == 0) {
         std::copy(cells_.begin() + textColumns, cells_.end(), cells_.begin());
-        std::fill(cells_.end() - textColumns, cells_.end(), TextCell{' ', static_cast<std::uint8_t>(textAttribute())});
+        std::fill(cells_.end() - textColumns, cells_.end(), TextCell{' ', 0});
     } else {
         const auto rowBytes = static_cast<std::ptrdiff_t>(pixelWidth()) * cellHeight();
         std::copy(pixels_.begin() + rowBytes, pixels_.end(), pixels_.begin());

@@ -62,6 +62,7 @@ TEST(CommandLine, BadCommandLinesGiveOneLineNamingTheProblemAndStatus2) {
         {{"--headless", "--keys", "wait:soon"}, "wait:soon"},
         {{"--headless", "--keys", "@/nonexistent/script"}, "/nonexistent/script"},
         {{"--headless", "--keys", "@/"}, "'/'"},
+        {{"--headless", "--keys", "@/dev/zero"}, "'/dev/zero'"},
         {{"--headless", "--data", "/nonexistent/game"}, "/nonexistent/game"},
         {{"--headless", "--trace", "/nonexistent/trace.txt"}, "/nonexistent/trace.txt"},
         {{"--headless", "--trace", "a", "--trace", "b"}, "--trace"},
@@ -116,6 +117,17 @@ TEST(HeadlessRun, ExitFromTheMenuEndsWithStatus0AndTracesKeys) {
     ASSERT_GE(lines.size(), 2u);
     const std::string last = lines.substr(lines.rfind('\n', lines.size() - 2) + 1);
     EXPECT_EQ(last.substr(last.find(' ')), " end 0\n") << last;
+}
+
+TEST(HeadlessRun, AWavFileThatCannotBeWrittenEndsWithStatus1AndTheTraceSaysSo) {
+    const auto trace = scratchFile("full.trace");
+    const auto result = runFroze({"--headless", "--wav", "/dev/full", "--trace", trace.string(), "--keys", ""});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(lineCount(result.err), 1) << result.err;
+    EXPECT_NE(result.err.find("/dev/full"), std::string::npos) << result.err;
+    EXPECT_EQ(parseDumps(result.out).size(), 2u);
+    const std::string lines = readFile(trace);
+    EXPECT_NE(lines.find(" end 1 cannot write the WAV file '/dev/full'\n"), std::string::npos) << lines;
 }
 
 TEST(HeadlessRun, WaitAdvancesProgramTimeFromTheStartClock) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -75,7 +76,7 @@ TEST_F(ByteFileTest, AMissingFileReadsEmptyAndIsNeitherCreatedNorAnError) {
     EXPECT_FALSE(fs::exists(missing));
 }
 
-TEST_F(ByteFileTest, DeleteRemovesAFileButNeverAFolder) {
+TEST_F(ByteFileTest, DeleteRemovesAFileButNeverAFolderOrAPipe) {
     const std::string file = fileWith("x");
     machine.deleteFile(file);
     EXPECT_FALSE(fs::exists(file));
@@ -84,6 +85,11 @@ TEST_F(ByteFileTest, DeleteRemovesAFileButNeverAFolder) {
     fs::create_directory(emptyFolder);
     machine.deleteFile(emptyFolder.string());
     EXPECT_TRUE(fs::is_directory(emptyFolder));
+
+    const fs::path pipe = folder / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    machine.deleteFile(pipe.string());
+    EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 TEST_F(ByteFileTest, AFileThatShrinksWhileOpenEndsWhereItsBytesEnd) {
@@ -95,11 +101,16 @@ TEST_F(ByteFileTest, AFileThatShrinksWhileOpenEndsWhereItsBytesEnd) {
     EXPECT_EQ(machine.nextReadPosition(), 4);
 }
 
-TEST_F(ByteFileTest, AFolderReadsAsAnEmptyFile) {
-    machine.openBinaryFile(folder.string());
-    EXPECT_EQ(machine.fileLength(), 0);
-    EXPECT_TRUE(machine.atEndOfFile());
-    EXPECT_EQ(machine.readBytes(1000000), "");
+TEST_F(ByteFileTest, AFolderOrAPipeReadsAsAnEmptyFile) {
+    const fs::path pipe = folder / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const fs::path& path : {folder, pipe}) {
+        SCOPED_TRACE(path.string());
+        machine.openBinaryFile(path.string());  // a pipe without a writer must not block
+        EXPECT_EQ(machine.fileLength(), 0);
+        EXPECT_TRUE(machine.atEndOfFile());
+        EXPECT_EQ(machine.readBytes(1000000), "");
+    }
 }
 
 TEST_F(ByteFileTest, OpeningAgainStartsOverAndClosingForgetsTheFile) {

@@ -167,15 +167,15 @@ TEST(ScreenText, ALineEndOnTheBottomRowScrollsUpOneRow) {
     EXPECT_EQ(textRow(screen, 30).front(), '!');
 }
 
-TEST(ScreenText, TextModeScrollsCellsAndKeepsTheColours) {
+TEST(ScreenText, TextModeScrollsCellsWithTheirColoursAndTheNewRowTakesAttributeZero) {
     Screen screen;
     screen.setTextColour(14, 1);
     screen.moveCursor(25, 1);
     screen.printText("last", true);
     EXPECT_EQ(screen.cell(24, 1).character, 'l');
     EXPECT_EQ(screen.cell(24, 1).attribute, 0x1e);
-    EXPECT_EQ(screen.cell(25, 1).character, ' ');
-    EXPECT_EQ(screen.cell(25, 1).attribute, 0x1e);
+    EXPECT_EQ(readAttributeRows(screen)[24], std::string(160, '0'));
+    EXPECT_EQ(textRow(screen, 25), std::string(80, ' '));
 }
 
 TEST(ScreenText, PrintNumberWritesSignDigitsBlankAndEndsTheLine) {

@@ -20,6 +20,8 @@ constexpr std::uint64_t maximumRepeat = 1'000'000'000;
 constexpr double maximumWaitSeconds = 86400.0;
 // Longer than any real token; bounds what a runaway stream can make us hold.
 constexpr std::size_t maximumTokenLength = 4096;
+// Far beyond any real script; a device such as /dev/zero would otherwise fill the memory.
+constexpr std::size_t maximumScriptFileBytes = 16 * 1024 * 1024;
 // Paced polls land on sums of frame lengths; do not miss a wait's end by a rounding error.
 constexpr double timeTolerance = 1e-9;
 
@@ -106,10 +108,13 @@ KeyScript KeyScript::fromFile(const std::string& path) {
     if (!file) throw KeyScriptError("cannot read key script file '" + path + "': " + std::strerror(errno));
     std::string text;
     char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, got);
+    for (std::size_t got; text.size() <= maximumScriptFileBytes && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        text.append(buffer, got);
     const int error = std::ferror(file) ? errno : 0;
     std::fclose(file);
     if (error) throw KeyScriptError("cannot read key script file '" + path + "': " + std::strerror(error));
+    if (text.size() > maximumScriptFileBytes)
+        throw KeyScriptError("key script file '" + path + "' is longer than 16 MiB");
     return fromText(text);
 }
 
