@@ -76,7 +76,8 @@ bool hasDisplay() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr) return false;
     const std::string_view name(driver);
-    return (name != "offscreen" && name != "dummy") || SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return (name != "offscreen" && name != "dummy") || (asked != nullptr && name == asked);
 }
 
 }  // namespace
