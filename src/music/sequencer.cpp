@@ -102,8 +102,9 @@ void musicStep(Machine& machine, SongState& song) {
     for (int c = 1; c <= n; ++c) {
         TrackState& t = song.trackTable[static_cast<std::size_t>(c - 1)];
         if (t.waiting) continue;
-        moveRows(t, n);
-        if (t.position >= wrapPosition) t.position = 1;
+        // Tested before it is stored: near 32767 the sum would not fit a position.
+        const int next = t.position + n;
+        t.position = next >= wrapPosition ? std::int16_t{1} : static_cast<std::int16_t>(next);
     }
 }
 

@@ -22,6 +22,8 @@ namespace {
 // Nested repeats could ask for any number of entries; far more than a table holds is a mistake.
 constexpr std::size_t maxSourceEntries = 1'000'000;
 constexpr int maxRepeat = 10'000;
+// Each bracket level is one level of recursion; a bound keeps a hostile source off the stack's end.
+constexpr int maxNesting = 64;
 constexpr std::size_t tokensPerPrintedLine = 16;
 
 struct Token {
@@ -155,8 +157,12 @@ private:
         while (next_ < tokens_.size()) {
             const Token& token = tokens_[next_++];
             if (token.text == "[") {
+                if (nesting_ == maxNesting)
+                    throw SongTextError(token.line, "brackets nest at most " + std::to_string(maxNesting) + " deep");
                 std::vector<std::int16_t> group;
+                ++nesting_;
                 parseSequence(group, &token);
+                --nesting_;
                 const int times = groupRepeat_;
                 for (int i = 0; i < times; ++i)
                     for (const std::int16_t entry : group) append(entries, entry, token.line);
@@ -210,6 +216,7 @@ private:
     const std::vector<Token>& tokens_;
     std::size_t next_ = 0;
     int groupRepeat_ = 1;
+    int nesting_ = 0;
     std::int16_t stepLength_ = 0;  // what "r" rests for: the last step length set before it
 };
 

@@ -13,7 +13,7 @@ using testing::songOf;
 using Writes = std::vector<std::pair<int, int>>;
 
 constexpr std::int16_t A = 65, B = 66, C = 67;
-constexpr std::int16_t endOfSong = 251, setStepLength = 253, setBlock = 254, rest = 255;
+constexpr std::int16_t endOfSong = 251, setWaveform = 252, setStepLength = 253, setBlock = 254, rest = 255;
 
 // Runs the sequencer call by call on a clock that moves `interval` seconds between calls.
 class Player {
@@ -136,6 +136,69 @@ TEST(Sequencer, ARestOfZeroOrLessEndsInTheCallItBegins) {
         EXPECT_EQ(player.step(), (Writes{{0xB0, 0}})) << length;
         EXPECT_EQ(player.step(), (Writes{{0xA0, 0x41}, {0xB0, 0x32}})) << length;
     }
+}
+
+TEST(Sequencer, SetWaveformWritesParameterLess300ToTheModulatorSlot) {
+    Player player(songOf(9, 2, {std::vector<std::int16_t>(9, setWaveform),
+                                {301, 302, 303, 304, 305, 306, 307, 308, 299}}));
+    EXPECT_EQ(player.step(), (Writes{{0xE0, 1}, {0xE1, 2}, {0xE2, 3}, {0xE8, 4}, {0xE9, 5}, {0xEA, 6},
+                                     {0xF0, 7}, {0xF1, 8}, {0xF2, 0xFF}}));
+    EXPECT_EQ(player.song().trackTable[0].waveform, 1);
+    EXPECT_EQ(player.song().trackTable[8].waveform, -1);
+}
+
+TEST(Sequencer, ANoteIsTimedFromRow3WhenTheEntryAboveIsBelow250) {
+    struct Case {
+        int row;
+        std::int16_t above;
+        bool timed;
+    };
+    for (const Case& c : {Case{3, 0, true}, Case{3, 249, true}, Case{3, 250, false}, Case{3, 300, false},
+                          Case{3, -1, true}, Case{3, -32768, true}, Case{2, 0, false}}) {
+        // The note is on track 2; track 1's column holds a command value to catch a wrong column.
+        std::vector<std::vector<std::int16_t>> rows(static_cast<std::size_t>(c.row), {0, 0});
+        rows[static_cast<std::size_t>(c.row - 2)] = {300, c.above};
+        rows[static_cast<std::size_t>(c.row - 1)] = {0, A};
+        Player player(songOf(2, 10, rows));
+        for (TrackState& track : player.song().trackTable)
+            track.position = static_cast<std::int16_t>(1 + 2 * (c.row - 1));
+        EXPECT_EQ(player.step(), (Writes{{0xA1, 0x41}, {0xB1, 0x32}})) << c.row << " " << c.above;
+        EXPECT_EQ(player.song().trackTable[1].waiting, c.timed) << c.row << " " << c.above;
+    }
+}
+
+TEST(Sequencer, APositionNear32767StillWrapsToRow1) {
+    // One track of length 16383: 32766 entries, so positions up to 32765 stay before the wrap.
+    Player player(songOf(1, 16383, {}));
+    player.song().eventTable[32765] = setBlock;
+    TrackState& track = player.song().trackTable[0];
+    track.position = 32765;
+    track.waiting = true;
+    track.advancePending = true;
+    player.step();
+    EXPECT_EQ(track.position, 1);
+}
+
+// A clock that moves on a quarter of a second each time it is read.
+class TickingBackend : public FakeBackend {
+public:
+    double now() override {
+        const double time = FakeBackend::now();
+        advance(0.25);
+        return time;
+    }
+};
+
+TEST(Sequencer, EachUseOfNowReadsTheClockAnew) {
+    // The rest's due time is set a quarter second after the call began; the key-off test reads the
+    // clock again, a quarter second later still, and finds the rest over.
+    TickingBackend backend;
+    Machine machine(backend);
+    SongState song = songOf(1, 10, {{rest}, {25}});
+    musicStep(machine, song);
+    ASSERT_EQ(backend.fmWrites().size(), 1u);
+    EXPECT_EQ(backend.fmWrites()[0].reg, 0xB0);
+    EXPECT_EQ(backend.fmWrites()[0].value, 0);
 }
 
 TEST(Sequencer, ANoteTimedJustBeforeMidnightEndsOnTime) {

@@ -88,6 +88,7 @@ TEST(SongText, FaultsNameTheirLine) {
         {"track\nlength 20000", 2, "at most 32767"},
         {"track\ntrack\nentries 3\nc d", 3, "does not fit"},
         {"", 1, "no 'track'"},
+        {"track\n" + std::string(100000, '['), 2, "nest at most 64"},
         {std::string(10, '\n') + "track\ntrack\ntrack\ntrack\ntrack\ntrack\ntrack\ntrack\ntrack\ntrack", 20,
          "at most 9 tracks"},
     };

@@ -1,4 +1,5 @@
 // qvx: compiles song sources into song files, prints song files as sources, renders songs to WAV.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -18,9 +19,16 @@ constexpr const char* usage =
     "                                         render a song (default 90 seconds, 70 steps a second)\n";
 
 std::optional<std::string> readFile(const std::string& path) {
+    // Only regular files: a directory opens as a stream and a pipe may never end.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    try {
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    } catch (const std::ios_base::failure&) {
+        return std::nullopt;  // the stream buffer reports a failed read by throwing
+    }
 }
 
 bool writeFile(const std::string& path, const std::string& bytes) {
