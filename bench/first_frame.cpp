@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "bench_support.h"
+#include "bench_window.h"
 #include "flow/dispatcher.h"
 #include "flow/program.h"
 #include "platform/sdl/sdl_backend.h"
@@ -19,13 +20,8 @@ constexpr const char* childFlag = "--child";
 
 // Runs the game until its first frame is shown; prints the monotonic time of that frame.
 int runChild() {
-    if (!bench::enterGameDirectory()) return 1;
-    std::string error;
-    std::unique_ptr<SdlBackend> backend = SdlBackend::open(OplCore::Nuked, error);
-    if (!backend) {
-        std::fprintf(stderr, "first_frame: %s\n", error.c_str());
-        return 1;
-    }
+    std::unique_ptr<SdlBackend> backend = bench::openGameWindow("first_frame");
+    if (!backend) return 1;
     bench::ScriptedKeys keys(*backend, {}, 0.0);
     Machine machine(keys);
     Program program(machine);

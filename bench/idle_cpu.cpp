@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "bench_support.h"
+#include "bench_window.h"
 #include "flow/dispatcher.h"
 #include "flow/program.h"
 #include "platform/sdl/sdl_backend.h"
@@ -9,13 +10,8 @@
 using namespace froze;
 
 int main() {
-    if (!bench::enterGameDirectory()) return 1;
-    std::string error;
-    std::unique_ptr<SdlBackend> backend = SdlBackend::open(OplCore::Nuked, error);
-    if (!backend) {
-        std::fprintf(stderr, "idle_cpu: %s\n", error.c_str());
-        return 1;
-    }
+    std::unique_ptr<SdlBackend> backend = bench::openGameWindow("idle_cpu");
+    if (!backend) return 1;
     // The speed question, then the splash's space bar: the main menu follows.
     bench::ScriptedKeys keys(*backend, bench::keysFromTokens({"5", "space"}), 0.5);
     Machine machine(keys);

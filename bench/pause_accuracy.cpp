@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "bench_support.h"
+#include "bench_window.h"
 #include "platform/machine.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -28,12 +29,8 @@ double worstPlainSleepError(int count, double length) {
 }  // namespace
 
 int main() {
-    std::string error;
-    std::unique_ptr<SdlBackend> backend = SdlBackend::open(OplCore::Nuked, error);
-    if (!backend) {
-        std::fprintf(stderr, "pause_accuracy: %s\n", error.c_str());
-        return 1;
-    }
+    std::unique_ptr<SdlBackend> backend = bench::openGameWindow("pause_accuracy");
+    if (!backend) return 1;
     Machine machine(*backend);
     machine.setScreenMode(12);
     backend->waitUntil(backend->now() + 0.3);  // let the window appear first

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "bench_support.h"
+#include "bench_window.h"
 #include "flow/dispatcher.h"
 #include "flow/program.h"
 #include "platform/sdl/sdl_backend.h"
@@ -10,13 +11,8 @@
 using namespace froze;
 
 int main() {
-    if (!bench::enterGameDirectory()) return 1;
-    std::string error;
-    std::unique_ptr<SdlBackend> backend = SdlBackend::open(OplCore::Nuked, error);
-    if (!backend) {
-        std::fprintf(stderr, "peak_memory: %s\n", error.c_str());
-        return 1;
-    }
+    std::unique_ptr<SdlBackend> backend = bench::openGameWindow("peak_memory");
+    if (!backend) return 1;
     // Speed 5, splash, Begin Game, Beginner, the briefing's Enter, a few seconds of play.
     bench::ScriptedKeys keys(
         *backend,
