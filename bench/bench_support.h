@@ -90,29 +90,20 @@ private:
     KeyQueue* keys_ = nullptr;
 };
 
-// Program time advances only while the program waits, as in headless runs.
-class VirtualClockBackend : public Backend {
+// The platform's virtual clock, with a keyboard that `afterRead` types on instead of one that ends
+// the run.
+class VirtualClockBackend : public froze::VirtualClockBackend {
 public:
     std::function<void()> afterRead;
-    std::size_t waits = 0;
 
     void attach(const Screen&, KeyQueue& keys) override { keys_ = &keys; }
-    double now() override { return time_; }
-    double startTimeOfDay() override { return 12.0 * 3600.0; }
-    void waitUntil(double deadline) override {
-        time_ = std::max(time_, deadline);
-        ++waits;
-    }
     void keyboardRead(bool) override {
         if (afterRead) afterRead();
     }
-    SoundSink& sound() override { return silence_; }
     KeyQueue& keys() { return *keys_; }
 
 private:
-    double time_ = 0.0;
     KeyQueue* keys_ = nullptr;
-    DiscardingSoundSink silence_;
 };
 
 inline double median(std::vector<double> values) {

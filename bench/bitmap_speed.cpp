@@ -5,29 +5,8 @@
 #include <filesystem>
 
 #include "pictures/show_bitmap.h"
-#include "platform/backend.h"
 #include "platform/machine.h"
-
-namespace {
-
-class StillBackend : public froze::Backend {
-public:
-    void attach(const froze::Screen&, froze::KeyQueue&) override {}
-    double now() override { return 0.0; }
-    double startTimeOfDay() override { return 0.0; }
-    void waitUntil(double) override {}
-    void keyboardRead(bool) override {}
-    froze::SoundSink& sound() override { return silence_; }
-
-private:
-    struct Silence : froze::SoundSink {
-        void fmWrite(double, std::uint8_t, std::uint8_t) override {}
-        void speakerTone(double, double, double) override {}
-    };
-    Silence silence_;
-};
-
-}  // namespace
+#include "platform/virtual_clock_backend.h"
 
 int main() {
     std::filesystem::current_path(FROZE_GAME_DIR);
@@ -35,7 +14,8 @@ int main() {
         std::fprintf(stderr, "%s/froze.bmp is missing: build the game first\n", FROZE_GAME_DIR);
         return 1;
     }
-    StillBackend backend;
+    // showBitmap neither waits nor reads keys: the clock stays at 0.
+    froze::VirtualClockBackend backend(0.0);
     froze::Machine machine(backend);
     machine.setScreenMode(12);
     constexpr int runs = 300;

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "music/fm_chip.h"
 #include "music/sequencer.h"
 #include "music/song_loader.h"
 #include "music/song_text.h"

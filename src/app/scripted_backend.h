@@ -1,6 +1,4 @@
 #pragma once
-#include <cmath>
-
 #include "platform/backend.h"
 #include "platform/headless/key_script.h"
 
@@ -21,7 +19,7 @@ public:
     void keyboardRead(bool waitingForPress) override {
         inner_.keyboardRead(waitingForPress);
         const double now = inner_.now();
-        keys_.keyboardRead(waitingForPress, now, std::fmod(inner_.startTimeOfDay() + now, 86400.0));
+        keys_.keyboardRead(waitingForPress, now, timeOfDayAt(inner_.startTimeOfDay(), now));
     }
     SoundSink& sound() override { return inner_.sound(); }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <cmath>
+
 #include "sound_sink.h"
 
 namespace froze {
@@ -31,5 +33,8 @@ public:
 
     virtual SoundSink& sound() = 0;
 };
+
+// Seconds since midnight at program time `now`: the clock of trace lines and screen dumps.
+inline double timeOfDayAt(double startTimeOfDay, double now) { return std::fmod(startTimeOfDay + now, 86400.0); }
 
 }  // namespace froze

@@ -27,7 +27,7 @@ Machine::Machine(Backend& backend, Trace trace) : backend_(backend), trace_(trac
 }
 
 double Machine::traceTime() {
-    return std::fmod(backend_.startTimeOfDay() + backend_.now(), secondsPerDay);
+    return timeOfDayAt(backend_.startTimeOfDay(), backend_.now());
 }
 
 void Machine::traceEvent(std::string_view event, std::string_view args) {

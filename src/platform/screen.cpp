@@ -166,7 +166,6 @@ void Screen::setPaletteEntry(int attribute, std::int32_t colour) {
 
 int Screen::columns() const { return mode_ == 13 ? 40 : 80; }
 int Screen::rows() const { return mode_ == 12 ? 30 : 25; }
-int Screen::cellWidth() const { return mode_ == 0 ? 9 : 8; }
 int Screen::cellHeight() const { return mode_ == 13 ? 8 : 16; }
 int Screen::pixelWidth() const { return mode_ == 0 ? 720 : mode_ == 12 ? 640 : 320; }
 int Screen::pixelHeight() const { return mode_ == 0 ? 400 : mode_ == 12 ? 480 : 200; }

@@ -43,7 +43,6 @@ public:
     int mode() const { return mode_; }
     int columns() const;
     int rows() const;
-    int cellWidth() const;   // 8 (9 on the text screen as shown)
     int cellHeight() const;  // 16 or 8
     int cursorRow() const { return cursorRow_; }
     int cursorColumn() const { return cursorColumn_; }

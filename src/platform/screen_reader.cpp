@@ -123,8 +123,6 @@ std::string dump(const char* kind, const std::vector<std::string>& rows, const S
 
 }  // namespace
 
-std::string cp437ToUtf8(unsigned char code) { return std::string(cp437[code]); }
-
 std::vector<std::string> readTextRows(const Screen& screen) {
     return readRows(screen, [](const CellReading& cell, std::string& line) {
         line += cell.readable ? cp437[cell.code] : unreadable;

@@ -19,7 +19,4 @@ std::vector<std::string> readAttributeRows(const Screen& screen);
 std::string textDump(const Screen& screen, double time);
 std::string attributeDump(const Screen& screen, double time);
 
-// The code page 437 character as UTF-8.
-std::string cp437ToUtf8(unsigned char code);
-
 }  // namespace froze

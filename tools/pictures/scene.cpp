@@ -1,11 +1,11 @@
 #include "scene.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 

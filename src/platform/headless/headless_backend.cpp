@@ -1,16 +1,8 @@
 #include "platform/headless/headless_backend.h"
 
-#include <cmath>
-
 #include "platform/wav_recorder.h"
 
 namespace froze {
-
-namespace {
-
-constexpr double secondsPerDay = 86400.0;
-
-}  // namespace
 
 HeadlessBackend::HeadlessBackend(const Options& options, KeyScriptPlayer keys)
     : startTimeOfDay_(options.startTimeOfDay), keys_(std::move(keys)) {
@@ -26,7 +18,7 @@ void HeadlessBackend::waitUntil(double deadline) {
 }
 
 void HeadlessBackend::keyboardRead(bool waitingForPress) {
-    keys_.keyboardRead(waitingForPress, now_, std::fmod(startTimeOfDay_ + now_, secondsPerDay));
+    keys_.keyboardRead(waitingForPress, now_, timeOfDayAt(startTimeOfDay_, now_));
 }
 
 SoundSink& HeadlessBackend::sound() {

@@ -51,8 +51,7 @@ bool SdlAudio::open() {
     }
     // An event stamped now lands in a buffer not yet rendered: the one after the next.
     const double bufferSeconds = static_cast<double>(granted_.samples) / granted_.freq;
-    latency_ = 2.0 * bufferSeconds;
-    mixer_.setLatency(latency_);
+    mixer_.setLatency(2.0 * bufferSeconds);
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }

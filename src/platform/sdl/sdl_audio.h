@@ -20,8 +20,6 @@ public:
     bool open();
     bool active() const { return device_ != 0; }
     Mixer& mixer() { return mixer_; }
-    // How far behind program time a sound is heard; events are shifted by it.
-    double latency() const { return latency_; }
 
 private:
     static void SDLCALL fill(void* self, Uint8* stream, int length);
@@ -33,7 +31,6 @@ private:
     SDL_AudioDeviceID device_ = 0;
     SDL_AudioStream* stream_ = nullptr;
     SDL_AudioSpec granted_{};
-    double latency_ = 0.0;
     std::vector<std::int16_t> block_;
 };
 

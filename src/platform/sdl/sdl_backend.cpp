@@ -92,7 +92,7 @@ struct SdlBackend::State {
     // every pumpInterval.
     void pumpEvents();
     // Sleeps until an event comes or `timeoutMs` passes, and handles the event.
-    bool waitForEvent(int timeoutMs);
+    void waitForEvent(int timeoutMs);
     // Presents when the screen or the window has news, a display refresh has passed since the
     // last frame and a frame can be drawn before `finishBy`; returns when the next frame may go
     // out if one is still waiting.
@@ -109,10 +109,9 @@ struct SdlBackend::State {
     KeyQueue* keys = nullptr;
     KeyQueue unattachedKeys;
     double lastPresent = -1.0;
-    std::optional<double> firstPresent;
+    std::optional<double> firstPresent;  // the audio device is opened then
     double lastPump = -1.0;
     double presentCost = 0.0;  // what a frame has cost lately, with a margin
-    bool audioOpenTried = false;
     bool closeRequested = false;
     bool keyPressed = false;  // any key typed since holdFinalScreen began looking
 };
@@ -173,12 +172,11 @@ void SdlBackend::State::pumpEvents() {
     keyboard.deliverRepeats(t, *keys);
 }
 
-bool SdlBackend::State::waitForEvent(int timeoutMs) {
+void SdlBackend::State::waitForEvent(int timeoutMs) {
     SDL_Event event;
     const bool got = SDL_WaitEventTimeout(&event, timeoutMs) != 0;
     lastPump = now();
     if (got) handle(event);
-    return got;
 }
 
 std::optional<double> SdlBackend::State::presentIfDue(double finishBy) {
@@ -197,7 +195,6 @@ std::optional<double> SdlBackend::State::presentIfDue(double finishBy) {
             firstPresent = t;
             // Opening the device can take a tenth of a second; the window comes first. Sound
             // made until then waits in the mixer.
-            audioOpenTried = true;
             audio.open();
         }
     }
@@ -277,7 +274,7 @@ void SdlBackend::keyboardRead(bool) {
 }
 
 SoundSink& SdlBackend::sound() {
-    if (!state_->audioOpenTried || state_->audio.active()) return state_->audio.mixer();
+    if (!state_->firstPresent || state_->audio.active()) return state_->audio.mixer();
     return state_->silence;
 }
 

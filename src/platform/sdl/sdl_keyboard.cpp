@@ -4,10 +4,6 @@
 
 namespace froze {
 
-namespace {
-
-}  // namespace
-
 bool SdlKeyboard::isModifier(SDL_Keycode keycode) {
     switch (keycode) {
         case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL:

@@ -1,7 +1,6 @@
 #include "platform/sdl/sdl_presenter.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/png_writer.h"
 #include "platform/screen.h"
@@ -60,7 +59,6 @@ bool SdlPresenter::open(std::string& error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
-    windowId_ = SDL_GetWindowID(window_);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr) {

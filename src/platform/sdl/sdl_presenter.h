@@ -27,7 +27,6 @@ public:
     void renderReset(bool allTextures);
     void toggleFullscreen();
     double refreshPeriod() const { return refreshPeriod_; }
-    Uint32 windowId() const { return windowId_; }
 
 private:
     // Takes the screen's news into the frame texture; false when the picture is unchanged.
@@ -38,7 +37,6 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* frame_ = nullptr;   // the screen at its own size
     SDL_Texture* target_ = nullptr;  // the whole-number upscale
-    Uint32 windowId_ = 0;
     int frameWidth_ = 0, frameHeight_ = 0;
     int targetWidth_ = 0, targetHeight_ = 0;
     int maxTextureWidth_ = 0, maxTextureHeight_ = 0;
