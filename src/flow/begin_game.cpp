@@ -1,6 +1,7 @@
 #include "flow/begin_game.h"
 
 #include "flow/highlight_menu.h"
+#include "flow/fresh_screen.h"
 #include "flow/program.h"
 #include "music/fm_chip.h"
 #include "music/song_loader.h"
@@ -37,9 +38,7 @@ Destination runBeginGame(Program& program) {
     program.settings.songFileName = "froze.qvx";
     resetFmChip(machine);
     loadGameSong(program);
-    machine.clearScreen();
-    machine.setScreenMode(0);
-    machine.setScreenMode(12);
+    startFreshScreen(machine);
     const int choice = highlightMenu(program, difficultyMenuLayout());
     if (choice == 4) return Destination::EnterMainMenu;
     program.settings.difficulty = static_cast<float>(choice);

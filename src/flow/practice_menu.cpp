@@ -1,6 +1,7 @@
 #include "flow/practice_menu.h"
 
 #include "flow/highlight_menu.h"
+#include "flow/fresh_screen.h"
 #include "flow/program.h"
 
 namespace froze {
@@ -21,9 +22,7 @@ const MenuLayout& practiceMenuLayout() {
 
 Destination runPracticeMenu(Program& program) {
     Machine& machine = program.machine;
-    machine.clearScreen();
-    machine.setScreenMode(0);
-    machine.setScreenMode(12);
+    startFreshScreen(machine);
     highlightMenu(program, practiceMenuLayout());
     return Destination::PracticeGame;
 }

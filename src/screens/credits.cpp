@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "flow/fresh_screen.h"
 #include "flow/program.h"
 
 namespace froze {
@@ -43,9 +44,7 @@ constexpr std::array<CreditLine, 17> creditLines{{
 
 Destination showCredits(Program& program) {
     Machine& machine = program.machine;
-    machine.clearScreen();
-    machine.setScreenMode(0);
-    machine.setScreenMode(12);
+    startFreshScreen(machine);
     for (const CreditLine& line : creditLines) {
         if (line.row != cursorAsLeft) machine.moveCursor(line.row, line.column);
         machine.setTextColour(line.colour);
