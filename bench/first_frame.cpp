@@ -9,7 +9,7 @@
 #include "bench_support.h"
 #include "bench_window.h"
 #include "flow/dispatcher.h"
-#include "flow/program.h"
+#include "base/program.h"
 #include "platform/sdl/sdl_backend.h"
 
 using namespace froze;

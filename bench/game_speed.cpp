@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "bench_support.h"
-#include "flow/program.h"
-#include "game/play_level.h"
-#include "game/start_level.h"
+#include "base/program.h"
+#include "play/play_level.h"
+#include "screens/briefing.h"
 #include "music/song_loader.h"
 
 using namespace froze;

@@ -4,7 +4,7 @@
 
 #include "bench_support.h"
 #include "flow/dispatcher.h"
-#include "flow/program.h"
+#include "base/program.h"
 #include "platform/headless/headless_backend.h"
 
 using namespace froze;

@@ -10,7 +10,7 @@
 
 #include "music/sequencer.h"
 #include "music/song_loader.h"
-#include "music/song_text.h"
+#include "song_text.h"
 #include "platform/machine.h"
 #include "platform/virtual_clock_backend.h"
 

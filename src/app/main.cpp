@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/scripted_backend.h"
+#include "platform/scripted_backend.h"
 #include "flow/dispatcher.h"
-#include "flow/program.h"
+#include "base/program.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/headless/key_script.h"
+#include "platform/key_script.h"
 #include "platform/machine.h"
 #include "platform/screen_reader.h"
 #ifdef FROZE_WINDOWED

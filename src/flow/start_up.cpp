@@ -1,6 +1,6 @@
 #include "flow/start_up.h"
 
-#include "flow/program.h"
+#include "base/program.h"
 
 namespace froze {
 

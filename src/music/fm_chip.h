@@ -1,5 +1,5 @@
 #pragma once
-#include "music/song_state.h"
+#include "base/song_state.h"
 
 namespace froze {
 

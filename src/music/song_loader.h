@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "music/song_state.h"
+#include "base/song_state.h"
 
 namespace froze {
 

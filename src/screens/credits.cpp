@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "flow/fresh_screen.h"
-#include "flow/program.h"
+#include "base/fresh_screen.h"
+#include "base/program.h"
 
 namespace froze {
 

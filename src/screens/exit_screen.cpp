@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "flow/program.h"
+#include "base/program.h"
 #include "music/fm_chip.h"
 
 namespace froze {

@@ -1,6 +1,6 @@
 #include "screens/splash.h"
 
-#include "flow/program.h"
+#include "base/program.h"
 #include "platform/rounding.h"
 
 namespace froze {

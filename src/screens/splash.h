@@ -1,5 +1,5 @@
 #pragma once
-#include "flow/destination.h"
+#include "base/destination.h"
 
 namespace froze {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/headless/headless_backend.h"
-#include "platform/headless/key_script.h"
+#include "platform/key_script.h"
 #include "platform/machine.h"
 
 namespace froze {

@@ -3,7 +3,7 @@
 #include "music/sequencer.h"
 #include "platform/machine.h"
 #include "support/fake_backend.h"
-#include "song_fixture.h"
+#include "support/song_fixture.h"
 
 namespace froze {
 namespace {

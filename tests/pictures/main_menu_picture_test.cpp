@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include "bmp_fixture.h"
-#include "flow/main_menu.h"
-#include "flow/program.h"
+#include "support/bmp_fixture.h"
+#include "screens/main_menu.h"
+#include "base/program.h"
 #include "platform/png_writer.h"
 #include "platform/screen_reader.h"
 #include "support/fake_backend.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "bmp_fixture.h"
+#include "support/bmp_fixture.h"
 #include "pictures/show_bitmap.h"
 #include "platform/machine.h"
 #include "platform/screen_reader.h"

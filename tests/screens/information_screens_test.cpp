@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "flow/program.h"
+#include "base/program.h"
 #include "platform/screen_reader.h"
 #include "screens/credits.h"
 #include "screens/exit_screen.h"

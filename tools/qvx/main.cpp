@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "music/song_text.h"
+#include "song_text.h"
 #include "render.h"
 
 namespace {

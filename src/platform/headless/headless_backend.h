@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/headless/key_script.h"
+#include "platform/key_script.h"
 #include "platform/mixer.h"
 #include "platform/virtual_clock_backend.h"
 

@@ -1,0 +1,215 @@
+#include "platform/key_script.h"
+
+#include <cctype>
+#include <charconv>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "platform/key_names.h"
+#include "platform/png_writer.h"
+#include "platform/program_end.h"
+#include "platform/screen_reader.h"
+
+namespace froze {
+
+namespace {
+
+constexpr std::uint64_t maximumRepeat = 1'000'000'000;
+// A day of program time; a longer wait would keep a run going for hours of real time.
+constexpr double maximumWaitSeconds = 86400.0;
+// Longer than any real token; bounds what a runaway stream can make us hold.
+constexpr std::size_t maximumTokenLength = 4096;
+// Far beyond any real script; a device such as /dev/zero would otherwise fill the memory.
+constexpr std::size_t maximumScriptFileBytes = 16 * 1024 * 1024;
+// Paced polls land on sums of frame lengths; do not miss a wait's end by a rounding error.
+constexpr double timeTolerance = 1e-9;
+
+constexpr std::string_view waitPrefix = "wait:";
+constexpr std::string_view shotPrefix = "shot:";
+
+bool isScriptSpace(int c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+std::string quoted(std::string_view token) { return "'" + std::string(token) + "'"; }
+
+double parseWaitSeconds(std::string_view token, std::string_view whole) {
+    const std::string_view number = token.substr(waitPrefix.size());
+    double seconds = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), seconds);
+    if (number.empty() || error != std::errc{} || end != number.data() + number.size() ||
+        !std::isfinite(seconds) || seconds < 0 || seconds > maximumWaitSeconds)
+        throw KeyScriptError("bad wait in key script token " + quoted(whole) +
+                             ": expected wait:SECONDS with SECONDS from 0 to 86400");
+    return seconds;
+}
+
+ScriptStep parseStep(std::string_view token, std::string_view whole) {
+    ScriptStep step;
+    if (token == "text") {
+        step.kind = ScriptStep::Kind::Text;
+    } else if (token == "attrs") {
+        step.kind = ScriptStep::Kind::Attrs;
+    } else if (token.starts_with(waitPrefix)) {
+        step.kind = ScriptStep::Kind::Wait;
+        step.seconds = parseWaitSeconds(token, whole);
+    } else if (token.starts_with(shotPrefix)) {
+        step.kind = ScriptStep::Kind::Shot;
+        step.file = std::string(token.substr(shotPrefix.size()));
+        if (step.file.empty()) throw KeyScriptError("key script token " + quoted(whole) + " names no file");
+    } else if (std::optional<Key> key = keyFromToken(token)) {
+        step.key = *key;
+    } else {
+        throw KeyScriptError("unknown key script token " + quoted(whole));
+    }
+    return step;
+}
+
+bool allDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+}  // namespace
+
+ScriptToken parseScriptToken(std::string_view token) {
+    const std::size_t star = token.rfind('*');
+    const bool isShot = token.starts_with(shotPrefix);
+    // A lone "*" is the key; in a shot: token a star without a number is part of the file name.
+    const bool repeats = star != std::string_view::npos && star > 0 &&
+                         (!isShot || allDigits(token.substr(star + 1)));
+    if (!repeats) return {parseStep(token, token), 1};
+
+    const std::string_view countText = token.substr(star + 1);
+    std::uint64_t count = 0;
+    const auto [end, error] = std::from_chars(countText.data(), countText.data() + countText.size(), count);
+    if (!allDigits(countText) || error != std::errc{} || end != countText.data() + countText.size() ||
+        count < 1 || count > maximumRepeat)
+        throw KeyScriptError("bad repeat count in key script token " + quoted(token) +
+                             ": expected TOKEN*N with N from 1 to 1000000000");
+    return {parseStep(token.substr(0, star), token), count};
+}
+
+KeyScript KeyScript::fromText(std::string_view text) {
+    KeyScript script;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isScriptSpace(text[i])) ++i;
+        const std::size_t start = i;
+        while (i < text.size() && !isScriptSpace(text[i])) ++i;
+        if (i > start) script.tokens_.push_back(parseScriptToken(text.substr(start, i - start)));
+    }
+    return script;
+}
+
+KeyScript KeyScript::fromFile(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) throw KeyScriptError("cannot read key script file '" + path + "': " + std::strerror(errno));
+    std::string text;
+    char buffer[4096];
+    for (std::size_t got; text.size() <= maximumScriptFileBytes && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        text.append(buffer, got);
+    const int error = std::ferror(file) ? errno : 0;
+    std::fclose(file);
+    if (error) throw KeyScriptError("cannot read key script file '" + path + "': " + std::strerror(error));
+    if (text.size() > maximumScriptFileBytes)
+        throw KeyScriptError("key script file '" + path + "' is longer than 16 MiB");
+    return fromText(text);
+}
+
+KeyScript KeyScript::fromStream(std::FILE* stream) {
+    KeyScript script;
+    script.stream_ = stream;
+    return script;
+}
+
+KeyScript KeyScript::fromArgument(std::string_view argument) {
+    if (argument == "@-") return fromStream(stdin);
+    // "@" followed by a blank or nothing is the key itself, not a file name.
+    if (argument.size() > 1 && argument[0] == '@' && !isScriptSpace(argument[1]))
+        return fromFile(std::string(argument.substr(1)));
+    return fromText(argument);
+}
+
+std::optional<std::string> KeyScript::readStreamToken() {
+    int c = std::getc(stream_);
+    while (c != EOF && isScriptSpace(c)) c = std::getc(stream_);
+    if (c == EOF) return std::nullopt;
+    std::string token;
+    while (c != EOF && !isScriptSpace(c)) {
+        if (token.size() == maximumTokenLength)
+            throw KeyScriptError("key script token longer than 4096 characters");
+        token.push_back(static_cast<char>(c));
+        c = std::getc(stream_);
+    }
+    return token;
+}
+
+std::optional<ScriptStep> KeyScript::next() {
+    for (;;) {
+        if (current_ && repeatsLeft_ > 0) {
+            --repeatsLeft_;
+            return current_->step;
+        }
+        if (stream_) {
+            const std::optional<std::string> text = readStreamToken();
+            if (!text) return std::nullopt;
+            current_ = parseScriptToken(*text);
+        } else {
+            if (nextToken_ >= tokens_.size()) return std::nullopt;
+            current_ = tokens_[nextToken_++];
+        }
+        repeatsLeft_ = current_->count;
+    }
+}
+
+KeyScriptPlayer::KeyScriptPlayer(KeyScript script, std::FILE* dumps, std::filesystem::path shotDirectory)
+    : script_(std::move(script)), dumps_(dumps), shotDirectory_(std::move(shotDirectory)) {}
+
+void KeyScriptPlayer::attach(const Screen& screen, KeyQueue& keys) {
+    screen_ = &screen;
+    keys_ = &keys;
+}
+
+void KeyScriptPlayer::keyboardRead(bool waitingForPress, double now, double timeOfDay) {
+    if (!keys_->empty() && !waitingForPress) return;
+    if (now + timeTolerance < resumeAt_) return;
+    for (;;) {
+        const std::optional<ScriptStep> step = script_.next();
+        if (!step) throw ProgramEnd{0, {}};
+        switch (step->kind) {
+            case ScriptStep::Kind::Key:
+                keys_->push(step->key);
+                return;
+            case ScriptStep::Kind::Wait:
+                resumeAt_ = now + step->seconds;
+                if (step->seconds > 0) return;
+                break;
+            case ScriptStep::Kind::Shot:
+                saveShot(step->file);
+                break;
+            case ScriptStep::Kind::Text:
+                printDump(textDump(*screen_, timeOfDay));
+                break;
+            case ScriptStep::Kind::Attrs:
+                printDump(attributeDump(*screen_, timeOfDay));
+                break;
+        }
+    }
+}
+
+void KeyScriptPlayer::printDump(const std::string& dump) {
+    std::fwrite(dump.data(), 1, dump.size(), dumps_);
+    std::fflush(dumps_);
+}
+
+void KeyScriptPlayer::saveShot(const std::string& file) {
+    const std::filesystem::path path = std::filesystem::path(file).is_absolute()
+                                           ? std::filesystem::path(file)
+                                           : shotDirectory_ / file;
+    if (!writeScreenPng(*screen_, path.string()))
+        std::fprintf(stderr, "froze: cannot write screenshot '%s'\n", path.string().c_str());
+}
+
+}  // namespace froze

@@ -1,0 +1,48 @@
+#include "screens/difficulty_menu.h"
+
+#include "base/highlight_menu.h"
+#include "base/fresh_screen.h"
+#include "base/program.h"
+#include "music/fm_chip.h"
+#include "music/song_loader.h"
+
+namespace froze {
+
+namespace {
+
+const MenuLayout& difficultyMenuLayout() {
+    static const MenuLayout layout{
+        titleHeader("alia Fro", " V 1.1"),
+        {{{5, 33, "1)Beginner"}, {6, 33, "2)Intermediate"}, {7, 33, "3)Advanced"}, {8, 33, "4)Back to menu"}}},
+    };
+    return layout;
+}
+
+void loadGameSong(Program& program) {
+    Machine& machine = program.machine;
+    machine.clearScreen();
+    machine.setTextColour(14);
+    switch (loadSong(machine, program.song, program.settings.songFileName)) {
+        case -1: machine.failProgram("File not found!");
+        case -2: machine.failProgram("Invalid .QVX file.");
+        case -3: machine.failProgram("Advanced QVX file encountered.");
+        default: break;
+    }
+}
+
+}  // namespace
+
+Destination runBeginGame(Program& program) {
+    Machine& machine = program.machine;
+    machine.clearScreen();
+    program.settings.songFileName = "froze.qvx";
+    resetFmChip(machine);
+    loadGameSong(program);
+    startFreshScreen(machine);
+    const int choice = highlightMenu(program, difficultyMenuLayout());
+    if (choice == 4) return Destination::EnterMainMenu;
+    program.settings.difficulty = static_cast<float>(choice);
+    return Destination::StartLevel;
+}
+
+}  // namespace froze

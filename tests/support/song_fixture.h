@@ -1,0 +1,90 @@
+#pragma once
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/song_state.h"
+
+namespace froze::testing {
+
+// The bytes of a song file, built field by field so that a test can break any one of them.
+struct SongFile {
+    std::string magic = "Qorvix";
+    float version = 1.1f;
+    std::int16_t trackCount = 1;
+    std::vector<std::int16_t> voiceValues;  // 8 per track; zeros when left short
+    std::int16_t songLength = 10;
+    std::vector<std::int16_t> enabled;      // 1 per track; on when left short
+    std::vector<std::int16_t> body;
+    std::string extraBytes;
+
+    std::string bytes() const {
+        std::string out = magic;
+        const auto bits = std::bit_cast<std::uint32_t>(version);
+        for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((bits >> shift) & 0xFF);
+        put(out, trackCount);
+        for (int i = 0; i < 8 * trackCount; ++i)
+            put(out, i < static_cast<int>(voiceValues.size()) ? voiceValues[static_cast<std::size_t>(i)] : 0);
+        put(out, songLength);
+        for (int c = 0; c < trackCount; ++c)
+            put(out, c < static_cast<int>(enabled.size()) ? enabled[static_cast<std::size_t>(c)] : 1);
+        for (const std::int16_t entry : body) put(out, entry);
+        return out + extraBytes;
+    }
+
+    static void put(std::string& out, std::int16_t value) {
+        out += static_cast<char>(value & 0xFF);
+        out += static_cast<char>((static_cast<std::uint16_t>(value) >> 8) & 0xFF);
+    }
+};
+
+// A fresh folder for the files of one test, removed afterwards.
+class TempFolder {
+public:
+    TempFolder() {
+        path_ = std::filesystem::temp_directory_path() /
+                ("froze_music_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "_" +
+                 std::to_string(counter()++));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder() { std::filesystem::remove_all(path_); }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::string write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(file(name), std::ios::binary) << bytes;
+        return file(name);
+    }
+
+private:
+    static int& counter() {
+        static int value = 0;
+        return value;
+    }
+    std::filesystem::path path_;
+};
+
+// A loaded song of `tracks` tracks at row 1, built without a file; rows are given row by row.
+inline SongState songOf(int tracks, int songLength, const std::vector<std::vector<std::int16_t>>& rows) {
+    SongState song;
+    song.trackCount = static_cast<std::int16_t>(tracks);
+    song.songLength = static_cast<std::int16_t>(songLength);
+    song.eventTable.assign(static_cast<std::size_t>((tracks + 1) * songLength), 0);
+    std::size_t k = 0;
+    for (const auto& row : rows)
+        for (int c = 0; c < tracks; ++c, ++k)
+            song.eventTable.at(k) = c < static_cast<int>(row.size()) ? row[static_cast<std::size_t>(c)] : 0;
+    song.trackTable.assign(static_cast<std::size_t>(tracks), TrackState{});
+    for (TrackState& track : song.trackTable) {
+        track.enabled = 1;
+        track.position = 1;
+        track.block = 4;
+    }
+    return song;
+}
+
+}  // namespace froze::testing
