@@ -24,7 +24,7 @@ struct MenuState {
 
 // All program-wide state, owned by one object that main builds; every screen is handed it.
 struct Program {
-    explicit Program(Machine& machine) : machine(machine) {}
+    explicit Program(Machine& theMachine) : machine(theMachine) {}
     Machine& machine;
     Settings settings;
     MenuState menu;

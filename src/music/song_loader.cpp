@@ -51,11 +51,11 @@ std::optional<Header> readHeader(Machine& machine) {
     const int tracks = header.trackCount;
     if (tracks < 1 || tracks > qvx::maxTracks || machine.fileLength() < qvx::headerBytes(tracks))
         return std::nullopt;
-    for (int c = 0; c < tracks; ++c) header.voices[c] = readVoice(machine);
+    for (std::size_t c = 0; c < static_cast<std::size_t>(tracks); ++c) header.voices[c] = readVoice(machine);
     header.songLength = readInt16(machine);
     header.tableEntries = (tracks + 1) * header.songLength;
     if (header.tableEntries < 1 || header.tableEntries > qvx::maxTableEntries) return std::nullopt;
-    for (int c = 0; c < tracks; ++c) header.enabled[c] = readInt16(machine);
+    for (std::size_t c = 0; c < static_cast<std::size_t>(tracks); ++c) header.enabled[c] = readInt16(machine);
     return header;
 }
 
@@ -108,14 +108,14 @@ std::int16_t loadSong(Machine& machine, SongState& song, const std::string& file
     }
 
     const int tracks = header->trackCount;
-    for (int c = 1; c <= tracks; ++c) programFmVoice(machine, c, header->voices[c - 1]);
+    for (int c = 1; c <= tracks; ++c) programFmVoice(machine, c, header->voices[static_cast<std::size_t>(c - 1)]);
     song.trackCount = header->trackCount;
     song.songLength = header->songLength;
     song.eventTable.assign(static_cast<std::size_t>(header->tableEntries), 0);
     song.trackTable.assign(static_cast<std::size_t>(tracks), TrackState{});
     for (int c = 0; c < tracks; ++c) {
         TrackState& track = song.trackTable[static_cast<std::size_t>(c)];
-        track.enabled = header->enabled[c];
+        track.enabled = header->enabled[static_cast<std::size_t>(c)];
         track.position = 1;
         track.block = 4;
     }

@@ -179,7 +179,7 @@ void KeyScriptPlayer::keyboardRead(bool waitingForPress, double now, double time
         const std::optional<ScriptStep> step = script_.next();
         if (!step) throw ProgramEnd{0, {}};
         switch (step->kind) {
-            case ScriptStep::Kind::Key:
+            case ScriptStep::Kind::Press:
                 keys_->push(step->key);
                 return;
             case ScriptStep::Kind::Wait:

@@ -21,9 +21,9 @@ struct KeyScriptError : std::runtime_error {
 
 // One thing a key script does: type a key, let program time pass, save or print the screen.
 struct ScriptStep {
-    enum class Kind { Key, Wait, Shot, Text, Attrs };
-    Kind kind = Kind::Key;
-    Key key;              // Key
+    enum class Kind { Press, Wait, Shot, Text, Attrs };
+    Kind kind = Kind::Press;
+    Key key;              // Press
     double seconds = 0;   // Wait
     std::string file;     // Shot
 };

@@ -196,7 +196,7 @@ void Screen::renderAttributes(std::vector<std::uint8_t>& out) const {
             const auto background = static_cast<std::uint8_t>((cell.attribute >> 4) & 0x07);
             const std::uint8_t* glyph = font.glyph(cell.character);
             for (int line = 0; line < font.height; ++line) {
-                std::uint8_t* target = out.data() + static_cast<std::size_t>(row * font.height + line) * width + column * 9;
+                std::uint8_t* target = out.data() + static_cast<std::size_t>((row * font.height + line) * width + column * 9);
                 for (int bit = 0; bit < 8; ++bit) target[bit] = (glyph[line] & (0x80 >> bit)) ? foreground : background;
                 target[8] = isLineDrawing(cell.character) ? target[7] : background;
             }

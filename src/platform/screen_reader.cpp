@@ -76,7 +76,7 @@ struct CellReading {
 CellReading readGraphicsCell(const Screen& screen, int row, int column) {
     const int width = screen.pixelWidth(), height = screen.cellHeight();
     const std::uint8_t* pixel =
-        screen.pixels().data() + static_cast<std::size_t>((row - 1) * height) * width + (column - 1) * 8;
+        screen.pixels().data() + static_cast<std::size_t>((row - 1) * height * width + (column - 1) * 8);
     int attribute = 0;
     CellBits bits{};
     for (int line = 0; line < height; ++line, pixel += width) {

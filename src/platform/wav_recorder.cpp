@@ -16,7 +16,7 @@ constexpr std::uint32_t bytesPerSample = 2;
 constexpr std::uint64_t maxSamples = (0xFFFFFFFFull - (headerBytes - 8)) / bytesPerSample;
 
 void putLittleEndian(std::array<unsigned char, headerBytes>& header, std::size_t at, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) header[at + i] = static_cast<unsigned char>(value >> (8 * i));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(bytes); ++i) header[at + i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
 std::array<unsigned char, headerBytes> waveHeader(std::uint64_t samples) {

@@ -21,12 +21,12 @@ TEST(KeyScriptToken, ReadsEveryKindOfToken) {
         std::uint64_t count;
     };
     const Case cases[] = {
-        {"q", Kind::Key, "q", 0, "", 1},
-        {"*", Kind::Key, "*", 0, "", 1},
-        {"enter", Kind::Key, "\r", 0, "", 1},
-        {"f12", Kind::Key, extendedKey(scan::f12), 0, "", 1},
-        {"down*3", Kind::Key, extendedKey(scan::down), 0, "", 3},
-        {"**2", Kind::Key, "*", 0, "", 2},
+        {"q", Kind::Press, "q", 0, "", 1},
+        {"*", Kind::Press, "*", 0, "", 1},
+        {"enter", Kind::Press, "\r", 0, "", 1},
+        {"f12", Kind::Press, extendedKey(scan::f12), 0, "", 1},
+        {"down*3", Kind::Press, extendedKey(scan::down), 0, "", 3},
+        {"**2", Kind::Press, "*", 0, "", 2},
         {"text", Kind::Text, "", 0, "", 1},
         {"attrs*2", Kind::Attrs, "", 0, "", 2},
         {"wait:0", Kind::Wait, "", 0, "", 1},

@@ -142,7 +142,7 @@ bool SdlPresenter::takeFrame(const Screen& screen) {
     if (SDL_LockTexture(frame_, nullptr, &pixels, &pitch) != 0) return false;
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-        const std::uint8_t* source = attributes_.data() + static_cast<std::size_t>(y) * width;
+        const std::uint8_t* source = attributes_.data() + static_cast<std::size_t>(y * width);
         for (int x = 0; x < width; ++x) row[x] = colours[source[x]];
     }
     SDL_UnlockTexture(frame_);
