@@ -20,8 +20,9 @@ if [ ${#missing[@]} -gt 0 ]; then
     fi
     sudo="sudo"
   fi
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+  # Another install may hold the package lock (a second setup running at once): wait for it.
+  $sudo apt-get -o DPkg::Lock::Timeout=900 update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -q "${missing[@]}"
 fi
 
 build_dir=${FROZE_BUILD_DIR:-build}
