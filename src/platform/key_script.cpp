@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/key_names.h"
+#include "platform/number_text.h"
 #include "platform/png_writer.h"
 #include "platform/program_end.h"
 #include "platform/screen_reader.h"
@@ -34,13 +35,11 @@ std::string quoted(std::string_view token) { return "'" + std::string(token) + "
 
 double parseWaitSeconds(std::string_view token, std::string_view whole) {
     const std::string_view number = token.substr(waitPrefix.size());
-    double seconds = 0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), seconds);
-    if (number.empty() || error != std::errc{} || end != number.data() + number.size() ||
-        !std::isfinite(seconds) || seconds < 0 || seconds > maximumWaitSeconds)
+    const std::optional<double> seconds = parseDecimal(number);
+    if (!seconds || *seconds < 0 || *seconds > maximumWaitSeconds)
         throw KeyScriptError("bad wait in key script token " + quoted(whole) +
                              ": expected wait:SECONDS with SECONDS from 0 to 86400");
-    return seconds;
+    return *seconds;
 }
 
 ScriptStep parseStep(std::string_view token, std::string_view whole) {

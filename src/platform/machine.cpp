@@ -1,12 +1,12 @@
 #include "platform/machine.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "platform/key_names.h"
+#include "platform/number_text.h"
 
 namespace froze {
 
@@ -97,9 +97,7 @@ float Machine::secondsSinceMidnight() {
 
 void Machine::seedRandom(float seed) {
     // The shortest text that reads back as the same float: the trace shows the seed exactly.
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, seed);
-    traceEvent("seed", std::string_view(text, static_cast<std::size_t>(written.ptr - text)));
+    traceEvent("seed", shortestFloatText(seed));
     random_.seed(seed);
 }
 

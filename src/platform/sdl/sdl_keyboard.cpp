@@ -77,11 +77,6 @@ bool SdlKeyboard::isHostKey(const SDL_KeyboardEvent& event) {
     return (keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT) != 0;
 }
 
-void SdlKeyboard::press(SDL_Scancode scancode, Key key, double now, KeyQueue& keys) {
-    keys.push(key);
-    held_ = HeldKey{scancode, std::move(key), now + repeatDelay};
-}
-
 void SdlKeyboard::handle(const SDL_Event& event, double now, KeyQueue& keys) {
     switch (event.type) {
         case SDL_KEYDOWN: {
@@ -95,10 +90,10 @@ void SdlKeyboard::handle(const SDL_Event& event, double now, KeyQueue& keys) {
             dropNextText_ = false;
             if (isModifier(down.keysym.sym) || isHostKey(down)) return;
             // Like a PC keyboard, only the key pressed last repeats.
-            held_.reset();
+            typematic_.releaseAll();
             textScancode_.reset();
             if (const std::optional<Key> key = nonTextKey(down.keysym)) {
-                press(down.keysym.scancode, *key, now, keys);
+                typematic_.press(static_cast<int>(down.keysym.scancode), *key, now, keys);
             } else {
                 textScancode_ = down.keysym.scancode;
                 textPressTime_ = now;
@@ -106,7 +101,7 @@ void SdlKeyboard::handle(const SDL_Event& event, double now, KeyQueue& keys) {
             return;
         }
         case SDL_KEYUP:
-            if (held_ && held_->scancode == event.key.keysym.scancode) held_.reset();
+            typematic_.release(static_cast<int>(event.key.keysym.scancode));
             if (textScancode_ == event.key.keysym.scancode) textScancode_.reset();
             return;
         case SDL_TEXTINPUT: {
@@ -121,7 +116,7 @@ void SdlKeyboard::handle(const SDL_Event& event, double now, KeyQueue& keys) {
                 if (c >= ' ' && c <= '~') typed += c;
             }
             if (typed.size() == 1 && textScancode_) {
-                press(*textScancode_, Key(typed), textPressTime_, keys);
+                typematic_.press(static_cast<int>(*textScancode_), Key(typed), textPressTime_, keys);
             } else {
                 for (const char c : typed) keys.push(Key(1, c));
             }
@@ -131,19 +126,6 @@ void SdlKeyboard::handle(const SDL_Event& event, double now, KeyQueue& keys) {
         default:
             return;
     }
-}
-
-void SdlKeyboard::deliverRepeats(double now, KeyQueue& keys) {
-    if (!held_) return;
-    // A PC's keyboard buffer holds 15 keys; repeats beyond that while the program is busy are lost.
-    constexpr int bufferSize = 15;
-    int delivered = 0;
-    while (held_->nextRepeat <= now && delivered < bufferSize) {
-        keys.push(held_->key);
-        ++delivered;
-        held_->nextRepeat += repeatPeriod;
-    }
-    if (held_->nextRepeat <= now) held_->nextRepeat = now + repeatPeriod;
 }
 
 }  // namespace froze

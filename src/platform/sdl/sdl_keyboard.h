@@ -4,22 +4,20 @@
 #include <optional>
 
 #include "platform/key_queue.h"
+#include "platform/typematic.h"
 
 namespace froze {
 
-// Turns SDL keyboard events into the keys a PC keyboard delivers, with its power-on typematic:
-// a held key repeats after 500 ms, 10.9 times a second. The host's own repeats are ignored.
+// Turns SDL keyboard events into the keys a PC keyboard delivers, with its typematic. The host's
+// own repeats are ignored.
 class SdlKeyboard {
 public:
-    static constexpr double repeatDelay = 0.5;
-    static constexpr double repeatPeriod = 1.0 / 10.9;
-
     // Handles a keyboard event at program time `now`; keys typed go into `keys`.
     void handle(const SDL_Event& event, double now, KeyQueue& keys);
     // Pushes the repeats of the held key that fell due up to `now`.
-    void deliverRepeats(double now, KeyQueue& keys);
+    void deliverRepeats(double now, KeyQueue& keys) { typematic_.deliverRepeats(now, keys); }
     // Focus lost: the key-up may never arrive, so nothing stays held.
-    void releaseAll() { held_.reset(); }
+    void releaseAll() { typematic_.releaseAll(); }
 
     // Alt+Enter and PrintScreen belong to the window, never to the game.
     static bool isHostKey(const SDL_KeyboardEvent& event);
@@ -27,14 +25,7 @@ public:
     static bool isModifier(SDL_Keycode keycode);
 
 private:
-    struct HeldKey {
-        SDL_Scancode scancode;
-        Key key;
-        double nextRepeat;
-    };
-    void press(SDL_Scancode scancode, Key key, double now, KeyQueue& keys);
-
-    std::optional<HeldKey> held_;
+    Typematic typematic_;
     // The key-down whose character the next text event carries.
     std::optional<SDL_Scancode> textScancode_;
     double textPressTime_ = 0.0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/png_writer.h"
 #include "platform/screen.h"
 
 namespace froze {
@@ -95,41 +94,18 @@ void SdlPresenter::renderReset(bool allTextures) {
         frame_ = target_ = nullptr;
         frameWidth_ = frameHeight_ = targetWidth_ = targetHeight_ = 0;
         shownAny_ = false;
+        shownFrame_.forget();
     }
     targetDirty_ = true;
     windowDirty_ = true;
 }
 
 bool SdlPresenter::takeFrame(const Screen& screen) {
-    const int width = screen.pixelWidth(), height = screen.pixelHeight();
-    std::vector<std::uint32_t> colours(256);
-    const auto& palette = screen.palette();
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        colours[i] = 0xFF000000u | static_cast<std::uint32_t>(dacTo8Bit(palette[i].red & 63)) << 16 |
-                     static_cast<std::uint32_t>(dacTo8Bit(palette[i].green & 63)) << 8 |
-                     static_cast<std::uint32_t>(dacTo8Bit(palette[i].blue & 63));
-    }
-    // The game redraws every pass; only a picture that really changed costs an upload. The text
-    // screen is compared by its cells, which are far cheaper than its drawn pixels.
-    const bool sameSize = frame_ != nullptr && width == frameWidth_ && height == frameHeight_;
-    const bool sameColours = colours == shownColours_;
-    cells_.clear();
-    if (screen.mode() == 0) {
-        for (int row = 1; row <= screen.rows(); ++row) {
-            for (int column = 1; column <= screen.columns(); ++column) {
-                const TextCell& cell = screen.cell(row, column);
-                cells_.push_back(static_cast<std::uint16_t>(cell.character << 8 | cell.attribute));
-            }
-        }
-        if (sameSize && sameColours && cells_ == shownCells_) return false;
-    }
-    screen.renderAttributes(attributes_);
-    if (attributes_.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return false;
-    if (sameSize && sameColours && attributes_ == shownAttributes_) {
-        shownCells_.swap(cells_);
-        return false;
-    }
-    if (!sameSize) {
+    // The game redraws every pass; only a picture that really changed costs an upload.
+    if (!shownFrame_.update(screen) && frame_ != nullptr) return false;
+    const int width = shownFrame_.width(), height = shownFrame_.height();
+    if (width == 0 || height == 0) return false;
+    if (frame_ == nullptr || width != frameWidth_ || height != frameHeight_) {
         if (frame_ != nullptr) SDL_DestroyTexture(frame_);
         frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
         if (frame_ == nullptr) return false;
@@ -140,15 +116,13 @@ bool SdlPresenter::takeFrame(const Screen& screen) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(frame_, nullptr, &pixels, &pitch) != 0) return false;
+    const std::vector<std::uint32_t>& colours = shownFrame_.colours();
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-        const std::uint8_t* source = attributes_.data() + static_cast<std::size_t>(y * width);
+        const std::uint8_t* source = shownFrame_.attributes().data() + static_cast<std::size_t>(y * width);
         for (int x = 0; x < width; ++x) row[x] = colours[source[x]];
     }
     SDL_UnlockTexture(frame_);
-    shownAttributes_.swap(attributes_);
-    shownColours_.swap(colours);
-    shownCells_.swap(cells_);
     return true;
 }
 

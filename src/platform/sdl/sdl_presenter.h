@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/shown_frame.h"
+
 namespace froze {
 
 class Screen;
@@ -45,11 +47,7 @@ private:
     bool targetDirty_ = true;
     std::uint64_t shownVersion_ = 0;
     bool shownAny_ = false;
-    std::vector<std::uint8_t> attributes_;
-    std::vector<std::uint8_t> shownAttributes_;
-    std::vector<std::uint32_t> shownColours_;
-    std::vector<std::uint16_t> cells_;  // the text screen's characters and attributes
-    std::vector<std::uint16_t> shownCells_;
+    ShownFrame shownFrame_;
 };
 
 }  // namespace froze

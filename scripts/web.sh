@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the game for the web browser into build-web/site/ and serves it on localhost.
+#   scripts/web.sh          set up, build, serve on http://localhost:8080/ (PORT changes it)
+#   scripts/web.sh build    set up and build only
+# The FM emulator is compiled from Debian's own adplug source package, fetched into build-web/
+# with a private package list: nothing on the system changes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build-web
+mode=${1:-serve}
+case "$mode" in
+  serve|build) ;;
+  *) echo "usage: scripts/web.sh [build]" >&2; exit 2 ;;
+esac
+
+# The native build makes the game's files (pictures, song) and the headless game the browser
+# tests compare with.
+FROZE_BUILD_DIR=$build/native FROZE_EXTRA_PACKAGES="emscripten dpkg-dev ${FROZE_EXTRA_PACKAGES:-}" \
+  scripts/setup.sh -DFROZE_WINDOWED=OFF >/dev/null
+
+# Debian's emcc runs its JavaScript tools with the node on PATH; they need Debian's own modules.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+adplug=$build/adplug
+if [ ! -f "$adplug/src/nukedopl.c" ]; then
+  apt_dir=$build/apt
+  rm -rf "$apt_dir" "$adplug"
+  mkdir -p "$apt_dir/sources" "$apt_dir/lists/partial"
+  # The machine's own Debian mirrors, as source entries.
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$file" ] && sed 's/^Types:.*/Types: deb-src/' "$file"
+    echo
+  done > "$apt_dir/sources/debian.sources"
+  if [ -f /etc/apt/sources.list ]; then
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list > "$apt_dir/sources/main.list"
+  fi
+  apt_options=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir/sources"
+               -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache")
+  apt-get "${apt_options[@]}" update -q >"$apt_dir/update.log"
+  (cd "$apt_dir" && apt-get "${apt_options[@]}" source -q adplug >"$apt_dir/source.log")
+  unpacked=$(find "$apt_dir" -maxdepth 1 -type d -name 'adplug-*' | head -n 1)
+  if [ -z "$unpacked" ] || [ ! -f "$unpacked/src/nukedopl.c" ]; then
+    echo "adplug's source package did not unpack as expected (see $apt_dir)" >&2
+    exit 1
+  fi
+  mv "$unpacked" "$adplug"
+fi
+
+emcmake cmake -S web -B "$build/wasm" -DCMAKE_BUILD_TYPE=MinSizeRel -DFROZE_WERROR=ON \
+  -DADPLUG_SOURCE_DIR="$adplug" -DFROZE_GAME_FILES="$build/native/game" \
+  -DFROZE_SITE_DIR="$build/site" >/dev/null
+cmake --build "$build/wasm" -j 4
+echo "site built in $build/site"
+
+if [ "$mode" = serve ]; then
+  port=${PORT:-8080}
+  echo "serving on http://localhost:$port/ (Ctrl+C stops)"
+  exec python3 -m http.server --bind 127.0.0.1 --directory "$build/site" "$port"
+fi

@@ -1,0 +1,185 @@
+#include "platform/web/web_backend.h"
+
+#include <emscripten/emscripten.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/key_queue.h"
+#include "platform/screen.h"
+#include "platform/screen_reader.h"
+#include "platform/shown_frame.h"
+#include "platform/virtual_clock_backend.h"
+#include "platform/web/web_audio.h"
+#include "platform/web/web_keyboard.h"
+
+// The page's side (web/page/page.js): Module.frozePage.
+
+EM_JS(void, froze_page_attach, (void* state), { Module.frozePage.attach(state); });
+
+EM_JS(void, froze_page_present, (const void* rgba, int width, int height), {
+    Module.frozePage.present(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height));
+});
+
+EM_JS(void, froze_page_finish, (int status), { Module.frozePage.finish(status); });
+
+EM_JS(double, froze_page_time_of_day, (), {
+    const now = new Date();
+    return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() + now.getMilliseconds() / 1000;
+});
+
+// Gives control back to the browser for `milliseconds` (whole ones; 0: just let it run what
+// waits). The page schedules the timer from a message task, so timers never nest and the
+// browser's 4 ms clamp of nested timers does not apply.
+EM_ASYNC_JS(void, froze_page_sleep, (int milliseconds), { await Module.frozePage.sleep(milliseconds); });
+
+namespace froze {
+
+namespace {
+
+// The browser composites at the display's refresh; drawing more often than that is lost work.
+constexpr double presentPeriod = 1.0 / 60.0;
+// A program that computes without waiting still lets the page handle its events this often.
+constexpr double longestBusyStretch = 0.05;
+
+}  // namespace
+
+struct WebBackend::State {
+    explicit State(OplCore core) : audio(core) {}
+
+    double now() const { return emscripten_get_now() / 1000.0 - start; }
+    void sleepFor(double seconds);
+    // Draws the screen when it changed and a refresh has passed; returns when the next frame
+    // may go out if one is waiting.
+    double presentIfDue();
+
+    double start = emscripten_get_now() / 1000.0;
+    double timeOfDayAtStart = froze_page_time_of_day();
+    WebKeyboard keyboard;
+    WebAudio audio;
+    DiscardingSoundSink silence;
+    bool audioFailed = false;
+    ShownFrame shown;
+    std::vector<std::uint8_t> rgba;
+    const Screen* screen = nullptr;
+    KeyQueue* keys = nullptr;
+    KeyQueue unattachedKeys;
+    std::uint64_t shownVersion = 0;
+    bool shownAny = false;
+    double lastPresent = -1.0;
+    double lastYield = 0.0;
+    std::string screenText;
+};
+
+void WebBackend::State::sleepFor(double seconds) {
+    const double milliseconds = seconds * 1000.0;
+    froze_page_sleep(milliseconds >= 1.0 ? static_cast<int>(milliseconds) : 0);
+    lastYield = now();
+}
+
+double WebBackend::State::presentIfDue() {
+    if (screen == nullptr || (shownAny && screen->version() == shownVersion)) return INFINITY;
+    const double t = now();
+    if (lastPresent >= 0.0 && t < lastPresent + presentPeriod) return lastPresent + presentPeriod;
+    shownVersion = screen->version();
+    shownAny = true;
+    if (!shown.update(*screen)) return INFINITY;
+    const std::vector<std::uint8_t>& attributes = shown.attributes();
+    const std::vector<std::uint32_t>& colours = shown.colours();
+    rgba.resize(attributes.size() * 4);
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        const std::uint32_t colour = colours[attributes[i]];
+        rgba[4 * i] = static_cast<std::uint8_t>(colour >> 16);
+        rgba[4 * i + 1] = static_cast<std::uint8_t>(colour >> 8);
+        rgba[4 * i + 2] = static_cast<std::uint8_t>(colour);
+        rgba[4 * i + 3] = 255;
+    }
+    froze_page_present(rgba.data(), shown.width(), shown.height());
+    lastPresent = t;
+    return INFINITY;
+}
+
+WebBackend::WebBackend(OplCore core) : state_(std::make_unique<State>(core)) {
+    state_->keys = &state_->unattachedKeys;
+    froze_page_attach(state_.get());
+}
+
+WebBackend::~WebBackend() { froze_page_attach(nullptr); }
+
+void WebBackend::attach(const Screen& screen, KeyQueue& keys) {
+    state_->screen = &screen;
+    state_->keys = &keys;
+}
+
+double WebBackend::now() { return state_->now(); }
+
+double WebBackend::startTimeOfDay() { return state_->timeOfDayAtStart; }
+
+void WebBackend::waitUntil(double deadline) {
+    State& state = *state_;
+    for (;;) {
+        state.keyboard.deliverRepeats(state.now(), *state.keys);
+        const double nextFrame = state.presentIfDue();
+        const double t = state.now();
+        if (t >= deadline) return;
+        state.sleepFor(std::min(deadline, nextFrame) - t);
+    }
+}
+
+void WebBackend::keyboardRead(bool) {
+    State& state = *state_;
+    if (state.now() - state.lastYield > longestBusyStretch) state.sleepFor(0.0);
+    state.keyboard.deliverRepeats(state.now(), *state.keys);
+    state.presentIfDue();
+}
+
+SoundSink& WebBackend::sound() {
+    if (state_->audioFailed) return state_->silence;
+    return state_->audio.mixer();
+}
+
+void WebBackend::finish(int status) {
+    State& state = *state_;
+    state.lastPresent = -1.0;
+    state.presentIfDue();
+    state.keys = &state.unattachedKeys;
+    froze_page_finish(status);
+}
+
+}  // namespace froze
+
+// What the page calls, with the state froze_page_attach handed it.
+extern "C" {
+
+using froze::WebBackend;
+
+EMSCRIPTEN_KEEPALIVE int froze_web_key_down(WebBackend::State* state, const char* key, const char* code,
+                                            unsigned modifiers) {
+    return state->keyboard.press(key, code, modifiers, state->now(), *state->keys) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void froze_web_key_up(WebBackend::State* state, const char* code) {
+    state->keyboard.release(code);
+}
+
+EMSCRIPTEN_KEEPALIVE void froze_web_release_keys(WebBackend::State* state) { state->keyboard.releaseAll(); }
+
+EMSCRIPTEN_KEEPALIVE void froze_web_audio_started(WebBackend::State* state, double latency) {
+    state->audio.setLatency(latency);
+}
+
+EMSCRIPTEN_KEEPALIVE void froze_web_audio_failed(WebBackend::State* state) { state->audioFailed = true; }
+
+EMSCRIPTEN_KEEPALIVE void froze_web_fill_audio(WebBackend::State* state, float* out, int frames, double rate) {
+    if (frames > 0) state->audio.fill(out, static_cast<std::size_t>(frames), rate, state->now());
+}
+
+// The screen as `text` and `attrs` print it, for tests and for the curious.
+EMSCRIPTEN_KEEPALIVE const char* froze_web_screen_text(WebBackend::State* state) {
+    if (state->screen == nullptr) return "";
+    const double time = froze::timeOfDayAt(state->timeOfDayAtStart, state->now());
+    state->screenText = froze::textDump(*state->screen, time) + froze::attributeDump(*state->screen, time);
+    return state->screenText.c_str();
+}
+
+}  // extern "C"

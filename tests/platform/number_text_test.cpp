@@ -1,0 +1,64 @@
+#include "platform/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace froze {
+namespace {
+
+std::string libraryText(float value) {
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
+}
+
+float floatFromBits(std::uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// The seeds the game traces are times of day in hundredths; the rest covers every magnitude.
+TEST(ShortestFloatText, MatchesTheLibrarysShortestForm) {
+    for (int hundredths = 0; hundredths <= 8640000; hundredths += 7) {
+        const float seed = static_cast<float>(hundredths / 100.0);
+        ASSERT_EQ(shortestFloatText(seed), libraryText(seed)) << hundredths;
+    }
+    const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.1f, 1e-7f, 123456789.0f, 1e10f, 3e38f,
+                             std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
+                             std::numeric_limits<float>::denorm_min(), 16777216.0f, 1e22f,
+                             std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+    for (const float value : special) EXPECT_EQ(shortestFloatText(value), libraryText(value)) << value;
+    std::mt19937 random(7);
+    for (int i = 0; i < 300000; ++i) {
+        const float value = floatFromBits(static_cast<std::uint32_t>(random()));
+        if (std::isnan(value)) continue;
+        ASSERT_EQ(shortestFloatText(value), libraryText(value)) << libraryText(value);
+    }
+}
+
+TEST(ParseDecimal, AcceptsWhatTheLibraryReadsWhole) {
+    const char* texts[] = {"0", "12", "-0", "-0.5", "1.", ".25", "0.000001", "86400", "1e3", "2.5E-2",
+                           "1e+2", "007", "", "+1", " 1", "1 ", ".", "-", "1e", "1e+", "0x10", "inf",
+                           "nan", "1.2.3", "1e400", "--1", "1,5"};
+    for (const char* text : texts) {
+        const std::string_view view(text);
+        double expected = 0;
+        const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), expected);
+        const bool libraryReadsWhole = !view.empty() && error == std::errc{} && end == view.data() + view.size() &&
+                                       std::isfinite(expected);
+        const std::optional<double> parsed = parseDecimal(view);
+        EXPECT_EQ(parsed.has_value(), libraryReadsWhole) << '"' << text << '"';
+        if (parsed && libraryReadsWhole) EXPECT_EQ(*parsed, expected) << text;
+    }
+}
+
+}  // namespace
+}  // namespace froze
