@@ -1,5 +1,6 @@
 # Checks the layers of src/: a file may include its own folder and the folders below it, never
-# one above; only the windowed backend and the command line may include SDL.
+# one above; only the windowed backend and the command line may include SDL, and only the
+# browser backend may include emscripten's headers (the browser's API).
 set(layers platform base "pictures;music" play screens flow app)
 set(rank 0)
 foreach(layer ${layers})
@@ -25,6 +26,12 @@ foreach(file ${sources})
       string(APPEND faults "${relative} includes SDL: only platform/sdl and app may\n")
     endif()
   endif()
+  if(NOT relative MATCHES "^platform/web/")
+    file(STRINGS ${file} hits REGEX "#[ \t]*include[ \t]*[<\"]emscripten")
+    if(hits)
+      string(APPEND faults "${relative} includes emscripten: only platform/web may\n")
+    endif()
+  endif()
   file(STRINGS ${file} includes REGEX "^#[ \t]*include[ \t]*\"[^/\"]+/")
   foreach(line ${includes})
     string(REGEX REPLACE "^#[ \t]*include[ \t]*\"([^/\"]+)/.*" "\\1" target ${line})
@@ -47,4 +54,4 @@ endforeach()
 if(faults)
   message(FATAL_ERROR "${faults}")
 endif()
-message(STATUS "every include points down a layer; no SDL outside the windowed backend")
+message(STATUS "every include points down a layer; no SDL outside the windowed backend, no browser API outside the browser backend")

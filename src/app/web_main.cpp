@@ -1,6 +1,8 @@
 // The program in a web page: the same screens on the browser backend. The page passes the
-// command line's --opl from its address (?opl=mame).
+// command line's --opl and --trace from its address (?opl=mame, ?trace); the trace is
+// written into the page's file system.
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,8 +21,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "froze: %s\n", error.what());
         return 2;
     }
+    std::FILE* trace = line.tracePath ? std::fopen(line.tracePath->c_str(), "w") : nullptr;
+    // Whole lines reach the file at once, so the page can read it while the game runs.
+    if (trace) std::setvbuf(trace, nullptr, _IOLBF, 0);
     WebBackend backend(line.opl);
-    Machine machine(backend);
+    Machine machine(backend, Trace(trace));
     Program program(machine);
     ProgramEnd end;
     try {
@@ -30,6 +35,10 @@ int main(int argc, char** argv) {
     } catch (const RuntimeError& error) {
         end = machine.reportRuntimeError(error);
     }
+    std::string args = std::to_string(end.status);
+    if (!end.message.empty()) args += " " + end.message;
+    machine.traceEvent("end", args);
+    if (trace) std::fclose(trace);
     if (!end.message.empty()) std::fprintf(stderr, "froze: %s\n", end.message.c_str());
     backend.finish(end.status);
     return end.status;

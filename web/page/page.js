@@ -18,7 +18,7 @@
   }
 
   if (location.protocol === 'file:') {
-    canvas.hidden = true;
+    canvas.style.display = 'none';
     showNotice('Browsers do not run this game from a file: serve the folder (scripts/web.sh, or ' +
                'python3 -m http.server in it) and open it at http://localhost:8080/.');
     return;
@@ -222,7 +222,9 @@
     button.addEventListener('contextmenu', (event) => event.preventDefault());
   }
 
+  let finalText = '';
   function finish(status) {
+    finalText = window.froze.screenText();
     ended = true;
     releaseKeys();
     document.getElementById('again').hidden = false;
@@ -231,8 +233,10 @@
 
   // What the tests and the curious may look at.
   window.froze = {
-    screenText: () => (state ? Module.UTF8ToString(Module._froze_web_screen_text(state)) : ''),
+    screenText: () => (state && !ended ? Module.UTF8ToString(Module._froze_web_screen_text(state)) : finalText),
     ended: () => ended,
+    frameSize: () => [frameWidth, frameHeight],
+    readFile: (name) => { try { return Module.FS.readFile(name, { encoding: 'utf8' }); } catch (error) { return null; } },
     started: () => state !== 0,
     audio,
     canvas,
@@ -248,7 +252,8 @@
   const query = new URLSearchParams(location.search);
   window.Module = {
     frozePage: page,
-    arguments: query.get('opl') ? ['--opl', query.get('opl')] : [],
+    // ?opl=mame picks the other FM core; ?trace writes the trace into trace.txt (froze.readFile).
+    arguments: [...(query.get('opl') ? ['--opl', query.get('opl')] : []), ...(query.has('trace') ? ['--trace', 'trace.txt'] : [])],
     // The game's files, read through the same file code as on disk; one that is missing is
     // missing for the game too, which says so on its screen.
     preRun: [() => {

@@ -1,0 +1,476 @@
+#!/usr/bin/python3
+"""The built web site in a real headless chromium, held against the native headless game.
+
+Run after scripts/web.sh build: /usr/bin/python3 tests/web/browser_test.py
+FROZE_WEB_SITE and FROZE_NATIVE_GAME name other folders than build-web/site and
+build-web/native/game.
+"""
+import functools
+import http.server
+import math
+import os
+import pathlib
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import zlib
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+SITE = pathlib.Path(os.environ.get('FROZE_WEB_SITE', ROOT / 'build-web/site'))
+NATIVE = pathlib.Path(os.environ.get('FROZE_NATIVE_GAME', ROOT / 'build-web/native/game'))
+FRAME = 1 / 70
+CATCH_TONE = 1174.66
+
+
+# --- the native game ---------------------------------------------------------------------------
+
+def read_png(path):
+    """The picture of an 8-bit indexed PNG as RGB bytes, and its size."""
+    data = pathlib.Path(path).read_bytes()
+    position, chunks = 8, {}
+    while position < len(data):
+        length, kind = struct.unpack('>I4s', data[position:position + 8])
+        chunks.setdefault(kind, b'')
+        chunks[kind] += data[position + 8:position + 8 + length]
+        position += 12 + length
+    width, height, depth, colour = struct.unpack('>IIBB', chunks[b'IHDR'][:10])
+    assert depth == 8 and colour == 3, 'expected an 8-bit indexed PNG'
+    palette = chunks[b'PLTE']
+    raw = zlib.decompress(chunks[b'IDAT'])
+    rows, previous = [], bytearray(width)
+    for y in range(height):
+        start = y * (width + 1)
+        kind, row = raw[start], bytearray(raw[start + 1:start + 1 + width])
+        for x in range(width):
+            left = row[x - 1] if x else 0
+            up = previous[x]
+            corner = previous[x - 1] if x else 0
+            if kind == 1:
+                row[x] = (row[x] + left) & 255
+            elif kind == 2:
+                row[x] = (row[x] + up) & 255
+            elif kind == 3:
+                row[x] = (row[x] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                best = min((abs(p - left), 0, left), (abs(p - up), 1, up), (abs(p - corner), 2, corner))[2]
+                row[x] = (row[x] + best) & 255
+        rows.append(bytes(row))
+        previous = row
+    lookup = [palette[3 * i:3 * i + 3] for i in range(len(palette) // 3)]
+    lookup += [b'\0\0\0'] * (256 - len(lookup))
+    rgb = b''.join(b''.join(lookup[i] for i in row) for row in rows)
+    return width, height, rgb
+
+
+def native_run(keys, data=NATIVE, clock=None, trace=False):
+    """Runs the headless game with `keys`; returns its screenshots in order, and its trace."""
+    with tempfile.TemporaryDirectory() as folder:
+        shots = []
+
+        def shot(match):
+            shots.append(os.path.join(folder, 'shot%04d.png' % len(shots)))
+            return 'shot:' + shots[-1]
+        script = re.sub(r'\bshot\b', shot, keys)
+        command = [str(NATIVE / 'froze'), '--headless', '--data', str(data), '--keys', script]
+        if clock:
+            command += ['--clock', clock]
+        if trace:
+            command += ['--trace', os.path.join(folder, 'trace.txt')]
+        subprocess.run(command, check=False, stdout=subprocess.DEVNULL, timeout=120)
+        frames = [read_png(path) for path in shots]
+        text = pathlib.Path(folder, 'trace.txt').read_text() if trace else ''
+        return frames, text
+
+
+def frames_every(interval, count):
+    return ' '.join('shot wait:%.10f' % interval for _ in range(count))
+
+
+# --- the browser -------------------------------------------------------------------------------
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(folder):
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0),
+                                             functools.partial(QuietHandler, directory=str(folder)))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def start_browser(width=1280, height=960, touch=False):
+    options = webdriver.ChromeOptions()
+    options.binary_location = '/usr/bin/chromium'
+    for argument in ('--headless=new', '--no-sandbox', '--disable-gpu', '--window-size=%d,%d' % (width, height),
+                     '--autoplay-policy=user-gesture-required'):
+        options.add_argument(argument)
+    driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+    if touch:
+        driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+    return driver
+
+
+# The canvas holds the screen scaled up by a whole number: one pixel from the middle of each
+# block is the screen's pixel. The screen's text is read in the same script, so both show one
+# moment of the game.
+READ_CANVAS = """
+const [width, height] = froze.frameSize();
+const canvas = froze.canvas;
+const factor = canvas.width / width;
+const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+const rgb = new Uint8Array(width * height * 3);
+const middle = Math.floor(factor / 2);
+for (let y = 0; y < height; ++y)
+  for (let x = 0; x < width; ++x) {
+    const from = ((y * factor + middle) * canvas.width + x * factor + middle) * 4;
+    const to = (y * width + x) * 3;
+    rgb[to] = pixels[from]; rgb[to + 1] = pixels[from + 1]; rgb[to + 2] = pixels[from + 2];
+  }
+let text = '';
+for (let i = 0; i < rgb.length; i += 32768) text += String.fromCharCode.apply(null, rgb.subarray(i, i + 32768));
+return [width, height, factor, canvas.height / factor === height, btoa(text), froze.screenText()];
+"""
+
+
+class Page:
+    def __init__(self, driver, url):
+        self.driver = driver
+        driver.get(url)
+        self.wait_for(lambda: driver.execute_script('return window.froze && froze.started()'), 'the game to start')
+        self.canvas = driver.find_element('id', 'canvas')
+        self.wait_for(lambda: self.frame_size()[0] > 0, 'a first frame')
+
+    def wait_for(self, condition, what, timeout=20):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            value = condition()
+            if value:
+                return value
+            time.sleep(0.05)
+        raise AssertionError('timed out waiting for ' + what + '; the screen shows:\n' + self.text())
+
+    def text(self):
+        return self.driver.execute_script('return window.froze ? froze.screenText() : ""')
+
+    def wait_text(self, words, timeout=20):
+        return self.wait_for(lambda: words in self.text(), repr(words), timeout)
+
+    def frame_size(self):
+        return self.driver.execute_script('return froze.frameSize()')
+
+    def canvas_frame(self):
+        import base64
+        width, height, factor, whole, pixels, text = self.driver.execute_script(READ_CANVAS)
+        assert factor == int(factor) and factor >= 1 and whole, 'the canvas is not a whole-number upscale'
+        return (width, height, base64.b64decode(pixels)), text
+
+    def type(self, *keys):
+        for key in keys:
+            ActionChains(self.driver).send_keys_to_element(self.canvas, key).perform()
+            time.sleep(0.05)
+
+    def touch(self, key, hold=0.0):
+        """Touches the on-screen key `key` (its data-key) for `hold` seconds."""
+        x, y = self.driver.execute_script(
+            'const r = document.querySelector(`#touch-keys button[data-key="${arguments[0]}"]`)'
+            '.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];', key)
+        self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [{'x': x, 'y': y}]})
+        if hold:
+            time.sleep(hold)
+        self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+
+    def start_tap(self):
+        self.driver.execute_script('froze.audio.tap = []')
+
+    def take_tap(self):
+        """The audio output since start_tap (or the last take_tap), and its rate."""
+        import base64
+        encoded, rate = self.driver.execute_script("""
+            const blocks = froze.audio.tap || []; froze.audio.tap = [];
+            const all = new Float32Array(blocks.reduce((n, b) => n + b.length, 0));
+            let at = 0; for (const b of blocks) { all.set(b, at); at += b.length; }
+            const bytes = new Uint8Array(all.buffer); let text = '';
+            for (let i = 0; i < bytes.length; i += 32768) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 32768));
+            return [btoa(text), froze.audio.context ? froze.audio.context.sampleRate : 0];""")
+        raw = base64.b64decode(encoded)
+        return struct.unpack('<%df' % (len(raw) // 4), raw), rate
+
+
+def differing_pixels(a, b):
+    if a[:2] != b[:2]:
+        return 'size %dx%d against %dx%d' % (a[0], a[1], b[0], b[1])
+    count = sum(1 for i in range(0, len(a[2]), 3) if a[2][i:i + 3] != b[2][i:i + 3])
+    return '%d pixels differ' % count
+
+
+def tone_strength(samples, rate, frequency):
+    """The share of the samples' energy at `frequency` (Goertzel)."""
+    coefficient = 2 * math.cos(2 * math.pi * frequency / rate)
+    s1 = s2 = 0.0
+    for sample in samples:
+        s1, s2 = sample + coefficient * s1 - s2, s1
+    power = s1 * s1 + s2 * s2 - coefficient * s1 * s2
+    energy = sum(s * s for s in samples) * len(samples) / 2
+    return power / energy if energy else 0.0
+
+
+def strongest_tone_share(samples, rate, frequency, window=2048):
+    return max((tone_strength(samples[i:i + window], rate, frequency)
+                for i in range(0, max(1, len(samples) - window), window // 2)), default=0.0)
+
+
+# --- the tests ---------------------------------------------------------------------------------
+
+class BrowserTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not (SITE / 'froze.wasm').exists():
+            raise unittest.SkipTest('no site in %s: run scripts/web.sh build' % SITE)
+        cls.server = serve(SITE)
+        cls.url = 'http://127.0.0.1:%d/' % cls.server.server_address[1]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.shutdown()
+        cls.server.server_close()
+
+    def setUp(self):
+        self.driver = start_browser()
+        self.addCleanup(self.driver.quit)
+
+    def assertCanvasIsOneOf(self, page, frames, what):
+        frame, text = page.canvas_frame()
+        if frame in frames:
+            return
+        nearest = min((differing_pixels(frame, f) for f in frames), key=lambda d: int(d.split()[0]) if d[0].isdigit() else 1 << 30)
+        self.fail('%s: the canvas matches none of the %d native frames (nearest: %s); the screen shows:\n%s'
+                  % (what, len(frames), nearest, text))
+
+    def assertFinalScreenIs(self, page, keys, data, size):
+        final = subprocess.run([str(NATIVE / 'froze'), '--headless', '--data', str(data), '--keys', keys],
+                               capture_output=True, text=True, timeout=60).stdout
+        frame, shown = page.canvas_frame()
+        self.assertEqual(tuple(frame[:2]), size)
+        self.assertTrue(any(frame[2]), 'the final screen is not on the canvas')
+        without_times = functools.partial(re.sub, r' t=[0-9.]+ ---', ' ---')
+        self.maxDiff = None
+        self.assertEqual(without_times(shown), without_times(final))
+
+    def test_every_screen_matches_the_native_game_pixel_for_pixel(self):
+        page = Page(self.driver, self.url + '?trace')
+        page.wait_text('Enter your Computer Speed')
+        question, _ = native_run('shot')
+        self.assertCanvasIsOneOf(page, question, 'the speed question')
+
+        page.type('1')
+        page.wait_text('Presents')
+        time.sleep(0.5)
+        # The splash cycles its colours on every pass; the canvas shows one of those passes.
+        splash, _ = native_run('1 ' + frames_every(FRAME / 2, 420))
+        self.assertCanvasIsOneOf(page, splash, 'the splash')
+
+        page.type(' ')
+        page.wait_text('Begin Game')
+        menu, _ = native_run('1 space shot')
+        self.assertCanvasIsOneOf(page, menu, 'the main menu over the title picture')
+
+        page.type(Keys.ENTER, Keys.ENTER)
+        page.wait_text('Level')
+        briefing, _ = native_run('1 space enter enter shot')
+        self.assertCanvasIsOneOf(page, briefing, 'the briefing')
+
+        page.type(Keys.ENTER)
+        page.wait_text('Flakes left')
+        time.sleep(0.7)
+        frame, _ = page.canvas_frame()
+        # The flakes fall where the seed says; the seed is the time of day, so the native run
+        # starts at the time that gives it the browser's seed.
+        trace = page.driver.execute_script("return froze.readFile('trace.txt')")
+        seed = float(re.search(r'^\S+ seed (\S+)$', trace, re.M).group(1))
+        _, native_trace = native_run('1 space enter enter enter', clock='00:00:00', trace=True)
+        seed_time = float(re.search(r'^(\S+) seed ', native_trace, re.M).group(1))
+        start = round(seed * 100) - math.floor(seed_time * 100 + 1e-6)
+        clock = '%02d:%02d:%02d.%02d' % (start // 360000, start // 6000 % 60, start // 100 % 60, start % 100)
+        scene, native_trace = native_run('1 space enter enter enter ' + frames_every(0.05, 40), clock=clock, trace=True)
+        self.assertIn('seed %s\n' % re.search(r'seed (\S+)', trace).group(1), native_trace)
+        if frame not in scene:
+            self.fail('the game scene matches no native frame (nearest: %s)'
+                      % min(differing_pixels(frame, f) for f in scene))
+
+        page.type('q')
+        page.wait_text('Begin Game')
+        page.type(Keys.DOWN, Keys.DOWN, Keys.ENTER)
+        page.wait_text('Credits')
+        credits, _ = native_run('1 space down down enter shot')
+        self.assertCanvasIsOneOf(page, credits, 'the credits')
+
+        page.type(Keys.ENTER)
+        page.wait_text('Begin Game')
+        page.type(Keys.DOWN, Keys.DOWN, Keys.DOWN, Keys.ENTER)
+        page.wait_for(lambda: page.driver.execute_script('return froze.ended()'), 'the end of the program')
+        # The program ends on the exit screen without reading the keyboard again, so the native
+        # run has no shot of it: its final text and attributes dump stands in, against the
+        # same dump of the browser's screen and the canvas's size.
+        self.assertFinalScreenIs(page, '1 space down down down enter', NATIVE, (720, 400))
+        self.assertTrue(self.driver.find_element('id', 'again').is_displayed(), 'no "Play again" link')
+        self.assertIn('end 0', page.driver.execute_script("return froze.readFile('trace.txt')"))
+
+    def test_a_missing_file_gives_the_native_message(self):
+        with tempfile.TemporaryDirectory() as folder:
+            site = pathlib.Path(folder, 'site')
+            shutil.copytree(SITE, site)
+            (site / 'froze.bmp').unlink()
+            data = pathlib.Path(folder, 'data')
+            data.mkdir()
+            for name in ('win.bmp', 'froze.qvx'):
+                shutil.copy(NATIVE / name, data)
+            server = serve(site)
+            try:
+                page = Page(self.driver, 'http://127.0.0.1:%d/' % server.server_address[1])
+                page.type('1')
+                page.wait_text('Presents')
+                page.type(' ')
+                page.wait_for(lambda: page.driver.execute_script('return froze.ended()'), 'the failure')
+                self.assertIn('File not found', page.text())
+                self.assertFinalScreenIs(page, '1 space', data, (640, 480))
+            finally:
+                server.shutdown()
+                server.server_close()
+
+    def test_a_page_opened_from_a_file_explains_itself(self):
+        self.driver.get((SITE / 'index.html').as_uri())
+        notice = self.driver.find_element('id', 'notice')
+        self.assertTrue(notice.is_displayed())
+        self.assertIn('serve the folder', notice.text)
+        self.assertFalse(self.driver.find_element('id', 'canvas').is_displayed())
+
+    def test_focus_size_and_a_hidden_page_leave_the_game_playable(self):
+        page = Page(self.driver, self.url)
+        page.type('1')
+        page.wait_text('Presents')
+        page.type(' ')
+        page.wait_text('Begin Game')
+        # A key held while the page loses its focus, is resized and hidden must not go on
+        # repeating, nor come back as a burst of queued keys.
+        ActionChains(self.driver).key_down(Keys.DOWN, self.canvas_of(page)).perform()
+        time.sleep(0.2)
+        self.driver.execute_script("document.getElementById('fullscreen').focus()")
+        self.driver.set_window_size(700, 900)
+        first = self.driver.current_window_handle
+        self.driver.switch_to.new_window('tab')
+        time.sleep(2)
+        self.driver.close()
+        self.driver.switch_to.window(first)
+        ActionChains(self.driver).key_up(Keys.DOWN).perform()
+        self.driver.set_window_size(1280, 960)
+        time.sleep(1)
+        highlighted = self.highlighted(page)
+        self.assertEqual(highlighted, '2)Practice Game', 'the held key went on after the focus left')
+        self.canvas_of(page).click()
+        page.type(Keys.DOWN)
+        page.wait_for(lambda: self.highlighted(page) == '3)About', 'the next key to move the highlight')
+        self.assertEqual(self.driver.execute_script('return scrollY'), 0, 'game keys scrolled the page')
+
+    def canvas_of(self, page):
+        return page.canvas
+
+    def highlighted(self, page):
+        """The main menu's item in the highlight's colour."""
+        text = page.text()
+        rows = text.split('--- attrs')[0].splitlines()[1:]
+        attrs = text.split('--- attrs')[1].splitlines()[1:]
+        for row, colours in zip(rows, attrs):
+            for item in ('1)Begin Game', '2)Practice Game', '3)About', '4)Exit'):
+                at = row.find(item)
+                if at >= 0 and colours[2 * at:2 * at + 2] == '0f':
+                    return item
+        return None
+
+
+class OnScreenKeysTest(unittest.TestCase):
+    """A whole level played on the on-screen keys of a touch screen, listening to the sound."""
+
+    @classmethod
+    def setUpClass(cls):
+        if not (SITE / 'froze.wasm').exists():
+            raise unittest.SkipTest('no site in %s: run scripts/web.sh build' % SITE)
+        cls.server = serve(SITE)
+        cls.url = 'http://127.0.0.1:%d/' % cls.server.server_address[1]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.shutdown()
+        cls.server.server_close()
+
+    def test_a_whole_level_on_the_on_screen_keys(self):
+        driver = start_browser(412, 915, touch=True)
+        self.addCleanup(driver.quit)
+        page = Page(driver, self.url)
+        self.assertTrue(driver.find_element('id', 'touch-keys').is_displayed(), 'no on-screen keys on a touch screen')
+        page.touch('1')
+        page.wait_text('Presents')
+        page.touch(' ')
+        page.wait_text('Begin Game')
+        time.sleep(1.5)
+        page.start_tap()
+        time.sleep(1.5)
+        menu_sound, rate = page.take_tap()
+        self.assertGreater(len(menu_sound), rate, 'no sound reached the output after the first key')
+        self.assertEqual(max(map(abs, menu_sound)), 0.0, 'the menu is not silent')
+
+        page.touch('Enter')
+        page.wait_text('Beginner')
+        page.touch('Enter')
+        page.wait_text('Level')
+        page.touch('Enter')
+        page.wait_text('Flakes left')
+        page.start_tap()
+        level_sound = []
+        caught = 0
+        deadline = time.monotonic() + 400
+        while 'Flakes left' in page.text() and time.monotonic() < deadline:
+            caught += self.steer_under_the_flake(page)
+            samples, rate = page.take_tap()
+            level_sound.extend(samples)
+        self.assertNotIn('Flakes left', page.text(), 'the level did not end')
+        self.assertGreater(caught, 0)
+        self.assertGreater(max(map(abs, level_sound)), 0.01, 'the song is silent during the level')
+        share = strongest_tone_share(level_sound, rate, CATCH_TONE)
+        self.assertGreater(share, 0.3, 'no catch tone at %.2f Hz in the level' % CATCH_TONE)
+        self.assertLess(strongest_tone_share(menu_sound, rate, CATCH_TONE), share)
+
+    def steer_under_the_flake(self, page):
+        """Moves the target one step towards the falling flake; 1 when it sits under it."""
+        rows = page.text().split('--- attrs')[0].splitlines()[1:]
+        flake = next(((r, row.find('\u263c')) for r, row in enumerate(rows) if r > 5 and '\u263c' in row), None)
+        target = next((row.find('\u2588' * 6) for row in rows[20:] if '\u2588' * 6 in row), -1)
+        if flake is None or target < 0:
+            time.sleep(0.1)
+            return 0
+        if target <= flake[1] < target + 6:
+            time.sleep(0.1)
+            return 1 if flake[0] > 22 else 0
+        page.touch('ArrowRight' if flake[1] >= target + 6 else 'ArrowLeft')
+        time.sleep(0.12)
+        return 0
+
+
+if __name__ == '__main__':
+    result = unittest.main(exit=False, verbosity=2).result
+    failed = len(result.failures) + len(result.errors)
+    print('browser tests: %d passed, %d failed' % (result.testsRun - failed - len(result.skipped), failed))
+    sys.exit(1 if failed else 0)
