@@ -6,7 +6,6 @@ FROZE_WEB_SITE and FROZE_NATIVE_GAME name other folders than build-web/site and
 build-web/native/game.
 """
 import functools
-import http.server
 import math
 import os
 import pathlib
@@ -16,15 +15,14 @@ import struct
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 import zlib
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
+
+from browser import Page, serve, start_browser
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SITE = pathlib.Path(os.environ.get('FROZE_WEB_SITE', ROOT / 'build-web/site'))
@@ -98,118 +96,6 @@ def frames_every(interval, count):
     return ' '.join('shot wait:%.10f' % interval for _ in range(count))
 
 
-# --- the browser -------------------------------------------------------------------------------
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-def serve(folder):
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0),
-                                             functools.partial(QuietHandler, directory=str(folder)))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
-def start_browser(width=1280, height=960, touch=False):
-    options = webdriver.ChromeOptions()
-    options.binary_location = '/usr/bin/chromium'
-    for argument in ('--headless=new', '--no-sandbox', '--disable-gpu', '--window-size=%d,%d' % (width, height),
-                     '--autoplay-policy=user-gesture-required'):
-        options.add_argument(argument)
-    driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
-    if touch:
-        driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
-    return driver
-
-
-# The canvas holds the screen scaled up by a whole number: one pixel from the middle of each
-# block is the screen's pixel. The screen's text is read in the same script, so both show one
-# moment of the game.
-READ_CANVAS = """
-const [width, height] = froze.frameSize();
-const canvas = froze.canvas;
-const factor = canvas.width / width;
-const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-const rgb = new Uint8Array(width * height * 3);
-const middle = Math.floor(factor / 2);
-for (let y = 0; y < height; ++y)
-  for (let x = 0; x < width; ++x) {
-    const from = ((y * factor + middle) * canvas.width + x * factor + middle) * 4;
-    const to = (y * width + x) * 3;
-    rgb[to] = pixels[from]; rgb[to + 1] = pixels[from + 1]; rgb[to + 2] = pixels[from + 2];
-  }
-let text = '';
-for (let i = 0; i < rgb.length; i += 32768) text += String.fromCharCode.apply(null, rgb.subarray(i, i + 32768));
-return [width, height, factor, canvas.height / factor === height, btoa(text), froze.screenText()];
-"""
-
-
-class Page:
-    def __init__(self, driver, url):
-        self.driver = driver
-        driver.get(url)
-        self.wait_for(lambda: driver.execute_script('return window.froze && froze.started()'), 'the game to start')
-        self.canvas = driver.find_element('id', 'canvas')
-        self.wait_for(lambda: self.frame_size()[0] > 0, 'a first frame')
-
-    def wait_for(self, condition, what, timeout=20):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            value = condition()
-            if value:
-                return value
-            time.sleep(0.05)
-        raise AssertionError('timed out waiting for ' + what + '; the screen shows:\n' + self.text())
-
-    def text(self):
-        return self.driver.execute_script('return window.froze ? froze.screenText() : ""')
-
-    def wait_text(self, words, timeout=20):
-        return self.wait_for(lambda: words in self.text(), repr(words), timeout)
-
-    def frame_size(self):
-        return self.driver.execute_script('return froze.frameSize()')
-
-    def canvas_frame(self):
-        import base64
-        width, height, factor, whole, pixels, text = self.driver.execute_script(READ_CANVAS)
-        assert factor == int(factor) and factor >= 1 and whole, 'the canvas is not a whole-number upscale'
-        return (width, height, base64.b64decode(pixels)), text
-
-    def type(self, *keys):
-        for key in keys:
-            ActionChains(self.driver).send_keys_to_element(self.canvas, key).perform()
-            time.sleep(0.05)
-
-    def touch(self, key, hold=0.0):
-        """Touches the on-screen key `key` (its data-key) for `hold` seconds."""
-        x, y = self.driver.execute_script(
-            'const r = document.querySelector(`#touch-keys button[data-key="${arguments[0]}"]`)'
-            '.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];', key)
-        self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [{'x': x, 'y': y}]})
-        if hold:
-            time.sleep(hold)
-        self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
-
-    def start_tap(self):
-        self.driver.execute_script('froze.audio.tap = []')
-
-    def take_tap(self):
-        """The audio output since start_tap (or the last take_tap), and its rate."""
-        import base64
-        encoded, rate = self.driver.execute_script("""
-            const blocks = froze.audio.tap || []; froze.audio.tap = [];
-            const all = new Float32Array(blocks.reduce((n, b) => n + b.length, 0));
-            let at = 0; for (const b of blocks) { all.set(b, at); at += b.length; }
-            const bytes = new Uint8Array(all.buffer); let text = '';
-            for (let i = 0; i < bytes.length; i += 32768) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 32768));
-            return [btoa(text), froze.audio.context ? froze.audio.context.sampleRate : 0];""")
-        raw = base64.b64decode(encoded)
-        return struct.unpack('<%df' % (len(raw) // 4), raw), rate
-
-
 def differing_pixels(a, b):
     if a[:2] != b[:2]:
         return 'size %dx%d against %dx%d' % (a[0], a[1], b[0], b[1])
@@ -235,7 +121,9 @@ def strongest_tone_share(samples, rate, frequency, window=2048):
 
 # --- the tests ---------------------------------------------------------------------------------
 
-class BrowserTest(unittest.TestCase):
+class SiteTest(unittest.TestCase):
+    """Serves the built site while the class's tests run."""
+
     @classmethod
     def setUpClass(cls):
         if not (SITE / 'froze.wasm').exists():
@@ -248,6 +136,8 @@ class BrowserTest(unittest.TestCase):
         cls.server.shutdown()
         cls.server.server_close()
 
+
+class BrowserTest(SiteTest):
     def setUp(self):
         self.driver = start_browser()
         self.addCleanup(self.driver.quit)
@@ -366,7 +256,7 @@ class BrowserTest(unittest.TestCase):
         page.wait_text('Begin Game')
         # A key held while the page loses its focus, is resized and hidden must not go on
         # repeating, nor come back as a burst of queued keys.
-        ActionChains(self.driver).key_down(Keys.DOWN, self.canvas_of(page)).perform()
+        ActionChains(self.driver).key_down(Keys.DOWN, page.canvas).perform()
         time.sleep(0.2)
         self.driver.execute_script("document.getElementById('fullscreen').focus()")
         self.driver.set_window_size(700, 900)
@@ -380,13 +270,10 @@ class BrowserTest(unittest.TestCase):
         time.sleep(1)
         highlighted = self.highlighted(page)
         self.assertEqual(highlighted, '2)Practice Game', 'the held key went on after the focus left')
-        self.canvas_of(page).click()
+        page.canvas.click()
         page.type(Keys.DOWN)
         page.wait_for(lambda: self.highlighted(page) == '3)About', 'the next key to move the highlight')
         self.assertEqual(self.driver.execute_script('return scrollY'), 0, 'game keys scrolled the page')
-
-    def canvas_of(self, page):
-        return page.canvas
 
     def highlighted(self, page):
         """The main menu's item in the highlight's colour."""
@@ -401,20 +288,8 @@ class BrowserTest(unittest.TestCase):
         return None
 
 
-class OnScreenKeysTest(unittest.TestCase):
+class OnScreenKeysTest(SiteTest):
     """A whole level played on the on-screen keys of a touch screen, listening to the sound."""
-
-    @classmethod
-    def setUpClass(cls):
-        if not (SITE / 'froze.wasm').exists():
-            raise unittest.SkipTest('no site in %s: run scripts/web.sh build' % SITE)
-        cls.server = serve(SITE)
-        cls.url = 'http://127.0.0.1:%d/' % cls.server.server_address[1]
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.shutdown()
-        cls.server.server_close()
 
     def test_a_whole_level_on_the_on_screen_keys(self):
         driver = start_browser(412, 915, touch=True)

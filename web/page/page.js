@@ -52,7 +52,9 @@
   }
   new ResizeObserver(layout).observe(screenArea);
 
+  let firstFrameAt = 0;
   function present(image) {
+    if (!firstFrameAt) firstFrameAt = performance.now();
     if (frame.width !== image.width || frame.height !== image.height) {
       frame.width = frameWidth = image.width;
       frame.height = frameHeight = image.height;
@@ -236,6 +238,7 @@
     screenText: () => (state && !ended ? Module.UTF8ToString(Module._froze_web_screen_text(state)) : finalText),
     ended: () => ended,
     frameSize: () => [frameWidth, frameHeight],
+    firstFrameAt: () => firstFrameAt,
     readFile: (name) => { try { return Module.FS.readFile(name, { encoding: 'utf8' }); } catch (error) { return null; } },
     started: () => state !== 0,
     audio,
@@ -249,6 +252,8 @@
     finish,
   };
 
+  const printed = [];  // what the program writes to its standard output
+  window.froze.printed = () => printed.join('\n');
   const query = new URLSearchParams(location.search);
   window.Module = {
     frozePage: page,
@@ -264,7 +269,7 @@
         .then((bytes) => { if (bytes) Module.FS.writeFile(name, new Uint8Array(bytes)); })))
         .then(() => Module.removeRunDependency('game files'));
     }],
-    print: (text) => console.log(text),
+    print: (text) => { printed.push(text); console.log(text); },
     printErr: (text) => console.warn(text),
     onAbort: (what) => { showNotice('The game stopped: ' + what); },
   };

@@ -2,6 +2,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -39,6 +40,16 @@ namespace {
 
 // The browser composites at the display's refresh; drawing more often than that is lost work.
 constexpr double presentPeriod = 1.0 / 60.0;
+// A frame's cost is remembered as the recent worst, fading slowly, plus a margin.
+constexpr double presentMargin = 0.0005;
+constexpr double presentCostDecay = 0.98;
+// Waits up to this long are a polling loop's wait for its next frame (1/70 s) or shorter.
+constexpr double longestFrameWait = 1.5 / 70.0;
+// Timer lateness is remembered the same way; a page that was hidden (timers held back for a
+// second) must not leave every later wait spinning.
+constexpr double timerMargin = 0.0003;
+constexpr double timerLatenessDecay = 0.95;
+constexpr double maxTimerLateness = 0.004;
 // A program that computes without waiting still lets the page handle its events this often.
 constexpr double longestBusyStretch = 0.05;
 
@@ -48,10 +59,10 @@ struct WebBackend::State {
     explicit State(OplCore core) : audio(core) {}
 
     double now() const { return emscripten_get_now() / 1000.0 - start; }
-    void sleepFor(double seconds);
-    // Draws the screen when it changed and a refresh has passed; returns when the next frame
-    // may go out if one is waiting.
-    double presentIfDue();
+    void sleepFor(double seconds, bool precise);
+    // Draws the screen when it changed, a refresh has passed and a frame can be drawn before
+    // `finishBy`; returns when the next frame may go out if one is waiting.
+    double presentIfDue(double finishBy = INFINITY);
 
     double start = emscripten_get_now() / 1000.0;
     double timeOfDayAtStart = froze_page_time_of_day();
@@ -67,20 +78,40 @@ struct WebBackend::State {
     std::uint64_t shownVersion = 0;
     bool shownAny = false;
     double lastPresent = -1.0;
+    double presentCost = 0.0;  // what a frame has cost lately, with a margin
     double lastYield = 0.0;
+    double timerLateness = 0.0;  // how late timers fired lately
     std::string screenText;
 };
 
-void WebBackend::State::sleepFor(double seconds) {
-    const double milliseconds = seconds * 1000.0;
-    froze_page_sleep(milliseconds >= 1.0 ? static_cast<int>(milliseconds) : 0);
+// The browser's timers count whole milliseconds and fire a little late, the more so while it
+// draws. A pause is timed precisely: a timer is asked for the wait less its recent lateness,
+// and the rest is spent handing control to the browser and taking it back at once. A wait for
+// the next frame of a polling loop may end a millisecond late (the loop counts from the frame,
+// not from when it woke), and spinning there would cost the idle game its CPU.
+void WebBackend::State::sleepFor(double seconds, bool precise) {
+    double milliseconds = seconds * 1000.0;
+    if (precise) milliseconds -= (timerLateness + timerMargin) * 1000.0;
+    else milliseconds = std::ceil(milliseconds);
+    if (milliseconds < 1.0) {
+        froze_page_sleep(0);
+        lastYield = now();
+        return;
+    }
+    const int asked = static_cast<int>(milliseconds);
+    const double before = now();
+    froze_page_sleep(asked);
     lastYield = now();
+    const double late = std::max(0.0, lastYield - before - asked / 1000.0);
+    timerLateness = std::min(maxTimerLateness, std::max(late, timerLateness * timerLatenessDecay));
 }
 
-double WebBackend::State::presentIfDue() {
+double WebBackend::State::presentIfDue(double finishBy) {
     if (screen == nullptr || (shownAny && screen->version() == shownVersion)) return INFINITY;
     const double t = now();
     if (lastPresent >= 0.0 && t < lastPresent + presentPeriod) return lastPresent + presentPeriod;
+    // A frame must not make a pause late; it goes out after the pause instead.
+    if (t + presentCost > finishBy) return INFINITY;
     shownVersion = screen->version();
     shownAny = true;
     if (!shown.update(*screen)) return INFINITY;
@@ -96,6 +127,7 @@ double WebBackend::State::presentIfDue() {
     }
     froze_page_present(rgba.data(), shown.width(), shown.height());
     lastPresent = t;
+    presentCost = std::max(now() - t + presentMargin, presentCost * presentCostDecay);
     return INFINITY;
 }
 
@@ -117,20 +149,23 @@ double WebBackend::startTimeOfDay() { return state_->timeOfDayAtStart; }
 
 void WebBackend::waitUntil(double deadline) {
     State& state = *state_;
+    const bool precise = deadline - state.now() > longestFrameWait;
     for (;;) {
         state.keyboard.deliverRepeats(state.now(), *state.keys);
-        const double nextFrame = state.presentIfDue();
+        const double nextFrame = state.presentIfDue(deadline);
         const double t = state.now();
         if (t >= deadline) return;
-        state.sleepFor(std::min(deadline, nextFrame) - t);
+        if (nextFrame < deadline) state.sleepFor(nextFrame - t, false);
+        else state.sleepFor(deadline - t, precise);
     }
 }
 
+// Frames go out during waits, where drawing costs the program no time; a program polls the
+// keyboard often without waiting only while keys are queued, and waits soon after.
 void WebBackend::keyboardRead(bool) {
     State& state = *state_;
-    if (state.now() - state.lastYield > longestBusyStretch) state.sleepFor(0.0);
+    if (state.now() - state.lastYield > longestBusyStretch) state.sleepFor(0.0, false);
     state.keyboard.deliverRepeats(state.now(), *state.keys);
-    state.presentIfDue();
 }
 
 SoundSink& WebBackend::sound() {
