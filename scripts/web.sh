@@ -36,7 +36,8 @@ if [ ! -f "$adplug/src/nukedopl.c" ]; then
     sed -n 's/^deb /deb-src /p' /etc/apt/sources.list > "$apt_dir/sources/main.list"
   fi
   apt_options=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir/sources"
-               -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache")
+               -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache"
+               -o APT::Sandbox::User=root)
   apt-get "${apt_options[@]}" update -q >"$apt_dir/update.log"
   (cd "$apt_dir" && apt-get "${apt_options[@]}" source -q adplug >"$apt_dir/source.log")
   unpacked=$(find "$apt_dir" -maxdepth 1 -type d -name 'adplug-*' | head -n 1)
