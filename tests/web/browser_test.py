@@ -275,6 +275,34 @@ class BrowserTest(SiteTest):
         page.wait_for(lambda: self.highlighted(page) == '3)About', 'the next key to move the highlight')
         self.assertEqual(self.driver.execute_script('return scrollY'), 0, 'game keys scrolled the page')
 
+    def test_print_screen_downloads_the_screen_as_a_png(self):
+        with tempfile.TemporaryDirectory() as folder:
+            self.driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': folder})
+            page = Page(self.driver, self.url)
+            page.wait_text('Enter your Computer Speed')
+            for kind in ('rawKeyDown', 'keyUp'):
+                self.driver.execute_cdp_cmd('Input.dispatchKeyEvent', {
+                    'type': kind, 'key': 'PrintScreen', 'code': 'PrintScreen', 'windowsVirtualKeyCode': 44})
+            shot = pathlib.Path(folder, 'froze-0001.png')
+            page.wait_for(shot.exists, 'the screenshot download')
+            time.sleep(0.3)
+            width, height = struct.unpack('>II', shot.read_bytes()[16:24])
+            self.assertEqual((width, height), (640, 480))
+            self.assertIn('Enter your Computer Speed', page.text(), 'PrintScreen reached the game')
+
+    def test_without_web_audio_the_game_plays_on_silent_and_says_so_once(self):
+        self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument',
+                                    {'source': 'delete window.AudioContext; delete window.webkitAudioContext;'})
+        page = Page(self.driver, self.url)
+        page.type('1')
+        page.wait_text('Presents')
+        page.type(' ')
+        page.wait_text('Begin Game')
+        status = self.driver.find_element('id', 'status')
+        self.assertIn('No sound', status.text)
+        self.assertIn('plays on silent', status.text)
+        self.assertNotIn('No sound', self.driver.find_element('id', 'notice').text)
+
     def highlighted(self, page):
         """The main menu's item in the highlight's colour."""
         text = page.text()
