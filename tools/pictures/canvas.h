@@ -24,6 +24,7 @@ public:
     int height() const { return height_; }
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
     Colour& at(int x, int y) { return pixels_[std::size_t(y) * width_ + x]; }
+    Colour at(int x, int y) const { return pixels_[std::size_t(y) * width_ + x]; }
     void set(int x, int y, Colour c) {
         if (contains(x, y)) at(x, y) = c;
     }
