@@ -1,12 +1,19 @@
 # `cmake --install`: the game, its files, its menu entry, icons, metainfo, manual pages and
 # documents, where Debian (and the freedesktop conventions) put them.
 install(TARGETS froze RUNTIME DESTINATION ${FROZE_INSTALL_GAMESDIR})
-install(TARGETS qvx RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The song tool is part of the game, so it goes where games go.
+install(TARGETS qvx RUNTIME DESTINATION ${FROZE_INSTALL_GAMESDIR})
 install(FILES ${FROZE_GAME_DIR}/froze.bmp ${FROZE_GAME_DIR}/win.bmp ${FROZE_GAME_DIR}/froze.qvx
         DESTINATION ${FROZE_INSTALL_GAMEDATADIR})
 
 set(FROZE_APP_ID org.tundralia.froze)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/${FROZE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The menu entry names the executable by its installed path: games/ is not on every PATH (root's,
+# or a prefix of one's own), and the menu hides an entry whose program it cannot find.
+install(CODE "
+  set(FROZE_EXECUTABLE \"\${CMAKE_INSTALL_PREFIX}/${FROZE_INSTALL_GAMESDIR}/froze\")
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/${FROZE_APP_ID}.desktop.in
+                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/${FROZE_APP_ID}.desktop\" @ONLY)
+  message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/${FROZE_APP_ID}.desktop\")")
 install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
 # AppStream wants a screenshot on the web; the build renders it (screenshots/main-menu.png) for

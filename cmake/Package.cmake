@@ -18,6 +18,9 @@ set(CPACK_PACKAGE_NAME froze)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Installed through DESTDIR, so that what the install writes names /usr, not the staging folder.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX ${CPACK_PACKAGING_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CONTACT ${FROZE_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "catch the falling flakes, a small action game with FM music")
@@ -26,8 +29,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-TundRalia FroZe re-creates a small action game from the days of VGA and FM
+# The summary above is the synopsis; this is the text below it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "TundRalia FroZe re-creates a small action game from the days of VGA and FM
 sound cards. Flakes fall one at a time down the screen, below a band of
 clouds; move the target along the bottom with the arrow keys and catch them.
 Eight levels, three difficulties and a practice game, FM music through an
