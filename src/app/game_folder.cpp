@@ -3,6 +3,7 @@
 namespace froze {
 
 std::optional<std::filesystem::path> defaultGameFolder(const std::filesystem::path& executable) {
+    if (executable.empty()) return std::nullopt;
     std::error_code error;
     const std::filesystem::path file = std::filesystem::canonical(executable, error);
     if (error) throw GameFolderError("cannot tell where the game is installed; give the folder of its files with --data DIR");
