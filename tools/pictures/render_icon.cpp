@@ -2,13 +2,13 @@
 // render_icon SCRIPT CROP ART_SIZE ICON_SIZE OUTPUT.PNG
 #include <png.h>
 
-#include <fstream>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "icon.h"
-#include "scene.h"
+#include "scene_file.h"
 
 namespace {
 
@@ -39,22 +39,18 @@ int main(int argc, char** argv) {
                   << "  rounded off and centred on a transparent ICON_SIZE square\n";
         return 2;
     }
-    std::ifstream script(argv[1]);
-    if (!script) {
-        std::cerr << argv[1] << ": cannot read\n";
-        return 1;
-    }
+    const std::optional<froze::pictures::Picture> picture = froze::pictures::renderSceneFile(argv[1]);
+    if (!picture) return 1;
     try {
-        const froze::pictures::Picture picture = froze::pictures::renderScene(script);
         const froze::pictures::Icon icon =
-            froze::pictures::makeIcon(picture.canvas, whole(argv[2]), whole(argv[3]), whole(argv[4]));
+            froze::pictures::makeIcon(picture->canvas, whole(argv[2]), whole(argv[3]), whole(argv[4]));
         if (!writeRgbaPng(argv[5], icon)) {
             std::cerr << argv[5] << ": cannot write\n";
             return 1;
         }
-    } catch (const std::exception& error) {
-        std::cerr << argv[1] << ": " << error.what() << "\n";
-        return 1;
+    } catch (const std::logic_error& error) {
+        std::cerr << argv[0] << ": " << error.what() << "\n";
+        return 2;
     }
     return 0;
 }
