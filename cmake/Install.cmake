@@ -33,14 +33,17 @@ set(FROZE_METAINFO ${CMAKE_BINARY_DIR}/packaging/${FROZE_APP_ID}.metainfo.xml)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/${FROZE_APP_ID}.metainfo.xml.in ${FROZE_METAINFO} @ONLY)
 install(FILES ${FROZE_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-set(FROZE_SCREENSHOT ${CMAKE_BINARY_DIR}/screenshots/main-menu.png)
-add_custom_command(OUTPUT ${FROZE_SCREENSHOT}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/screenshots
-  COMMAND froze --headless --keys "1 space shot:${FROZE_SCREENSHOT}" > /dev/null
-  WORKING_DIRECTORY ${FROZE_GAME_DIR}
-  DEPENDS froze froze_pictures
-  COMMENT "Taking the screenshot of the main menu")
-add_custom_target(froze_screenshot ALL DEPENDS ${FROZE_SCREENSHOT})
+# The game takes it itself, so only where the build can run what it builds.
+if(NOT CMAKE_CROSSCOMPILING)
+  set(FROZE_SCREENSHOT ${CMAKE_BINARY_DIR}/screenshots/main-menu.png)
+  add_custom_command(OUTPUT ${FROZE_SCREENSHOT}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/screenshots
+    COMMAND froze --headless --keys "1 space shot:${FROZE_SCREENSHOT}" > /dev/null
+    WORKING_DIRECTORY ${FROZE_GAME_DIR}
+    DEPENDS froze
+    COMMENT "Taking the screenshot of the main menu")
+  add_custom_target(froze_screenshot ALL DEPENDS ${FROZE_SCREENSHOT})
+endif()
 
 # Manual pages, compressed as Debian installs them.
 set(FROZE_MANUAL_PAGES froze.6 qvx.1)

@@ -102,36 +102,43 @@ TEST(InstalledGame, WithoutItsFilesSaysWhereItLookedAndStartsNothing) {
     EXPECT_EQ(result.out, "");
 }
 
-// The installed folder is read-only, so an empty picture found there cannot be removed. As root,
+// The installed folder is read-only, so an empty file found there cannot be removed. As root,
 // permissions do not stop a removal: the game then runs as an unprivileged user.
-TEST(InstalledGame, EmptyPictureInAReadOnlyFolderEndsAsAMissingOneAndStays) {
-    const InstalledGame game("read_only");
-    writeFile(game.files() / "froze.bmp", "");
-    fs::permissions(game.files(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-    std::string program = game.executable().string();
-    std::vector<std::string> arguments{"--headless", "--trace", "trace.txt", "--keys", "1 space text"};
-    if (geteuid() == 0) {
-        const char* setpriv = "/usr/bin/setpriv";
-        if (access(setpriv, X_OK) != 0) GTEST_SKIP() << "running as root and no setpriv to drop privileges";
-        arguments.insert(arguments.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", program});
-        program = setpriv;
-        // The unprivileged game writes its trace here.
-        fs::permissions(game.elsewhere(), fs::perms::all, fs::perm_options::add);
-    }
-    const RunResult result = runExecutable(program, arguments, "", game.elsewhere().string());
-    EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_EQ(result.err, "") << "the screen's message is the only one";
-    const std::vector<ScreenDump> dumps = parseDumps(result.out);
-    ASSERT_EQ(dumps.size(), 2u) << result.out;
-    EXPECT_EQ(cellsAt(dumps[0], 1, 1, 80), "File not found!" + std::string(65, ' '));
-    for (int row = 2; row <= 30; ++row) EXPECT_EQ(cellsAt(dumps[0], row, 1, 80), std::string(80, ' ')) << row;
-    EXPECT_TRUE(fs::exists(game.files() / "froze.bmp"));
+TEST(InstalledGame, EmptyFileInAReadOnlyFolderEndsAsAMissingOneAndStays) {
+    struct Case {
+        const char* file;
+        const char* keys;  // to where the game opens the file
+    };
+    for (const Case& c : {Case{"froze.bmp", "1 space text"}, Case{"froze.qvx", "1 space enter text"}}) {
+        SCOPED_TRACE(c.file);
+        const InstalledGame game(std::string("read_only_") + c.file);
+        writeFile(game.files() / c.file, "");
+        fs::permissions(game.files(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        std::string program = game.executable().string();
+        std::vector<std::string> arguments{"--headless", "--trace", "trace.txt", "--keys", c.keys};
+        if (geteuid() == 0) {
+            const char* setpriv = "/usr/bin/setpriv";
+            if (access(setpriv, X_OK) != 0) GTEST_SKIP() << "running as root and no setpriv to drop privileges";
+            arguments.insert(arguments.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", program});
+            program = setpriv;
+            // The unprivileged game writes its trace here.
+            fs::permissions(game.elsewhere(), fs::perms::all, fs::perm_options::add);
+        }
+        const RunResult result = runExecutable(program, arguments, "", game.elsewhere().string());
+        EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_EQ(result.err, "") << "the screen's message is the only one";
+        const std::vector<ScreenDump> dumps = parseDumps(result.out);
+        ASSERT_EQ(dumps.size(), 2u) << result.out;
+        EXPECT_EQ(cellsAt(dumps[0], 1, 1, 80), "File not found!" + std::string(65, ' '));
+        for (int row = 2; row <= 30; ++row) EXPECT_EQ(cellsAt(dumps[0], row, 1, 80), std::string(80, ' ')) << row;
+        EXPECT_TRUE(fs::exists(game.files() / c.file));
 
-    std::ifstream trace(game.elsewhere() / "trace.txt");
-    const std::string traced{std::istreambuf_iterator<char>(trace), {}};
-    EXPECT_NE(traced.find(" delete froze.bmp\n"), std::string::npos) << traced;
-    EXPECT_NE(traced.find(" end 1 File not found!\n"), std::string::npos) << traced;
+        std::ifstream trace(game.elsewhere() / "trace.txt");
+        const std::string traced{std::istreambuf_iterator<char>(trace), {}};
+        EXPECT_NE(traced.find(std::string(" delete ") + c.file + "\n"), std::string::npos) << traced;
+        EXPECT_NE(traced.find(" end 1 File not found!\n"), std::string::npos) << traced;
+    }
 }
 
 }  // namespace
