@@ -55,9 +55,30 @@ menu_shown() {
         || { ls -la "$folder"; return 1; }
 }
 
+# The dependencies come from the executables (shlibdeps), not from a list kept by hand.
+depends_on_libraries() {
+    local depends
+    depends=$(dpkg-deb -f "$package" Depends)
+    echo "Depends: $depends"
+    for library in libc6 libsdl2-2.0-0 libadplug-2.3.3-0 libpng16-16; do
+        [[ "$depends" == *"$library "* ]] || return 1
+    done
+}
+
+# The menu entry starts the packaged executable.
+entry_runs_packaged_game() {
+    local command
+    command=$(sed -n 's/^Exec=//p' "$root"/usr/share/applications/*.desktop)
+    echo "Exec=$command"
+    [ "$command" = /usr/games/froze ] && [ -x "$root$command" ]
+}
+
 check "lintian reports no errors" lintian_clean
+check "dependencies computed from the executables" depends_on_libraries
+check "menu entry starts the packaged game" entry_runs_packaged_game
 check "desktop entry is valid" desktop-file-validate "$root"/usr/share/applications/*.desktop
 check "AppStream metainfo is valid" appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
+check "AppStream finds the entry, metainfo and icon together" appstreamcli validate-tree --no-net "$root"
 check "froze.6 renders" no_man_warnings "$root/usr/share/man/man6/froze.6.gz"
 check "qvx.1 renders" no_man_warnings "$root/usr/share/man/man1/qvx.1.gz"
 check "unpacked game shows the main menu over the title picture from another folder" menu_shown
