@@ -4,18 +4,15 @@
 #include <cmath>
 #include <fstream>
 
+#include "platform/little_endian.h"
+
 namespace froze::pictures {
 
 namespace {
 
-void put16(std::string& out, int value) {
-    out += char(value & 0xFF);
-    out += char((value >> 8) & 0xFF);
-}
+void put16(std::string& out, int value) { appendLittleEndian(out, static_cast<std::uint32_t>(value), 2); }
 
-void put32(std::string& out, std::int64_t value) {
-    for (int i = 0; i < 4; ++i) out += char((value >> (8 * i)) & 0xFF);
-}
+void put32(std::string& out, std::int64_t value) { appendLittleEndian(out, static_cast<std::uint32_t>(value), 4); }
 
 char component(float value) { return char(std::clamp<long>(std::lround(value), 0, 255)); }
 
