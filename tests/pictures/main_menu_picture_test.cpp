@@ -77,7 +77,8 @@ TEST(MainMenuOverTitle, MatchesThePinnedScreen) {
     Machine machine(backend);
     Program program(machine);
     machine.setScreenMode(12);
-    EXPECT_THROW(enterMainMenu(program), ProgramEnd);  // after one pass, at the first empty poll
+    // After one pass, at the first empty poll.
+    EXPECT_TRUE(testing::endsWhenTheKeysRunOut([&] { enterMainMenu(program); }));
 
     const std::filesystem::path pinned = std::filesystem::path(FROZE_TEST_DIR) / "main_menu_over_title.png";
     if (std::getenv("FROZE_RECORD")) {

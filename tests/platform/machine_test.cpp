@@ -94,7 +94,7 @@ TEST(MachineKeyboardTest, QueuedKeysComeOldestFirstWithExtendedKeysAsNulAndScanC
     EXPECT_EQ(machine.readKey(), "\r");
     EXPECT_EQ(machine.readKey(), std::string("\0M", 2));
     EXPECT_EQ(backend.now(), 0.0);
-    EXPECT_THROW(machine.readKey(), ProgramEnd);
+    EXPECT_TRUE(testing::endsWhenTheKeysRunOut([&] { machine.readKey(); }));
 }
 
 // Keys become available only from a given program time on.
@@ -123,7 +123,7 @@ TEST(MachineKeyboardTest, AKeyQueuedBeforeWaitForKeyDoesNotEndIt) {
     Machine machine(backend);
     machine.waitForKey();
     // The wait goes on reading the keyboard for a new press, and the script has none.
-    EXPECT_THROW(machine.waitForKey(), ProgramEnd);
+    EXPECT_TRUE(testing::endsWhenTheKeysRunOut([&] { machine.waitForKey(); }));
     EXPECT_EQ(machine.readKey(), "a");
 }
 

@@ -111,7 +111,8 @@ TEST(WinScreen, ShowsTheWinPictureAndWaitsForAKeyPressedDuringTheWait) {
     EndScreenRun run;
     run.machine.printText("left over", true);
     run.backend.typeBeforehand("a");
-    EXPECT_THROW(showWinScreen(run.program), ProgramEnd) << "a key typed before the wait ended it";
+    EXPECT_TRUE(testing::endsWhenTheKeysRunOut([&] { showWinScreen(run.program); }))
+        << "a key typed before the wait ended it";
 
     const Screen win = pictureAlone("win.bmp");
     EXPECT_EQ(run.machine.screen().palette(), win.palette());

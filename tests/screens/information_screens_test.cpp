@@ -82,7 +82,7 @@ TEST(Splash, OnlyTheSpaceBarEndsIt) {
     EXPECT_EQ(run.machine.screen().pixel(39, 19), 36);
 
     ScreenRun endless({enter, "x"});
-    EXPECT_THROW(showSplash(endless.program), ProgramEnd);
+    EXPECT_TRUE(testing::endsWhenTheKeysRunOut([&] { showSplash(endless.program); }));
 }
 
 TEST(Credits, StandardColoursAtTheirPlaces) {
@@ -113,7 +113,7 @@ TEST(Credits, StandardColoursAtTheirPlaces) {
 
 TEST(Credits, OnlyEnterEndsIt) {
     ScreenRun run({" ", "\x1b", "a", up, extendedKey(scan::right)});
-    EXPECT_THROW(showCredits(run.program), ProgramEnd);
+    EXPECT_TRUE(testing::endsWhenTheKeysRunOut([&] { showCredits(run.program); }));
 }
 
 TEST(ExitScreen, NoticeRowsAndColours) {

@@ -1,6 +1,9 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/backend.h"
@@ -8,6 +11,8 @@
 #include "platform/program_end.h"
 
 namespace froze::testing {
+
+inline constexpr std::string_view keysUsedUp = "keys used up";
 
 // A backend for unit tests: a virtual clock, keys typed one at a time from a list (each when the
 // keyboard is read and the queue is empty), and a record of every sound event.
@@ -39,7 +44,7 @@ public:
     void keyboardRead(bool waitingForPress) override {
         if (!keys_->empty() && !waitingForPress) return;
         if (script_.empty()) {
-            if (endWhenKeysUsedUp) throw ProgramEnd{0, "keys used up"};
+            if (endWhenKeysUsedUp) throw ProgramEnd{0, std::string(keysUsedUp)};
             return;
         }
         keys_->push(script_.front());
@@ -77,5 +82,19 @@ private:
     KeyQueue* keys_ = nullptr;
     RecordingSink sink_;
 };
+
+// Whether `run` ended the program because a FakeBackend's keys ran out, and not through a
+// failure, an end that the program chose, or another backend's stop.
+template <class Run>
+::testing::AssertionResult endsWhenTheKeysRunOut(Run&& run) {
+    try {
+        run();
+    } catch (const ProgramEnd& end) {
+        if (end.status == 0 && end.message == keysUsedUp) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the program ended with status " << end.status << " ('"
+                                             << end.message << "') before the keys ran out";
+    }
+    return ::testing::AssertionFailure() << "it returned while keys were left";
+}
 
 }  // namespace froze::testing
