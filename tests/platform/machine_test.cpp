@@ -41,6 +41,36 @@ TEST(MachineToneTest, TonesSoundForSevenEighthsOfTheirLength) {
     EXPECT_DOUBLE_EQ(backend.now(), 1.0 / 8.0);
 }
 
+// A host that returns from every wait a little after the deadline.
+class LateWakingBackend : public FakeBackend {
+public:
+    explicit LateWakingBackend(double late) : late_(late) {}
+    void waitUntil(double deadline) override {
+        FakeBackend::waitUntil(deadline);
+        advance(late_);
+    }
+
+private:
+    double late_;
+};
+
+// Woken late within a frame, the next string goes on from where the last one ended, so music
+// keeps its tempo; a string that comes later than that starts when it comes.
+TEST(MachineToneTest, AStringAfterALateWakeGoesOnFromTheLastEndWithinAFrame) {
+    const double firstEnd = 1.0 / 16.0;  // l32 at the standard tempo
+    for (const auto& [late, expectedStart] :
+         {std::pair{0.3 * frame, firstEnd}, {0.95 * frame, firstEnd}, {1.5 * frame, firstEnd + 1.5 * frame}}) {
+        SCOPED_TRACE(late / frame);
+        LateWakingBackend backend(late);
+        Machine machine(backend);
+        machine.playMusicString("l32 o4 d");
+        machine.playMusicString("l32 o4 e");
+        ASSERT_EQ(backend.tones().size(), 2u);
+        EXPECT_DOUBLE_EQ(backend.tones()[1].start, expectedStart);
+        EXPECT_DOUBLE_EQ(backend.now(), expectedStart + firstEnd + late);
+    }
+}
+
 TEST(MachineToneTest, BackgroundNotesPlayOnAndForegroundOnesQueueBehindThem) {
     FakeBackend backend;
     Machine machine(backend);
