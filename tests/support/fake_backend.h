@@ -6,18 +6,19 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/key_queue.h"
 #include "platform/program_end.h"
+#include "platform/virtual_clock_backend.h"
 
 namespace froze::testing {
 
 inline constexpr std::string_view keysUsedUp = "keys used up";
 
-// A backend for unit tests: a virtual clock, keys typed one at a time from a list (each when the
-// keyboard is read and the queue is empty), and a record of every sound event.
-// When the keys are used up, the next keyboard read ends the program with status 0.
-class FakeBackend : public Backend {
+// A backend for unit tests: the platform's virtual clock, keys typed one at a time from a list
+// (each when the keyboard is read and the queue is empty), and a record of every sound event.
+// When the keys are used up, the next keyboard read ends the program with status 0. Backends
+// that choose keys as the program runs derive from it and reach the screen and the key queue.
+class FakeBackend : public VirtualClockBackend {
 public:
     struct FmWrite {
         double time;
@@ -30,16 +31,11 @@ public:
     };
 
     explicit FakeBackend(std::vector<Key> keys = {}, double startTimeOfDay = 12 * 3600.0)
-        : script_(keys.begin(), keys.end()), startTimeOfDay_(startTimeOfDay) {}
+        : VirtualClockBackend(startTimeOfDay, &sink_), script_(keys.begin(), keys.end()) {}
 
     void attach(const Screen& screen, KeyQueue& keys) override {
         screen_ = &screen;
         keys_ = &keys;
-    }
-    double now() override { return now_; }
-    double startTimeOfDay() override { return startTimeOfDay_; }
-    void waitUntil(double deadline) override {
-        if (deadline > now_) now_ = deadline;
     }
     void keyboardRead(bool waitingForPress) override {
         if (!keys_->empty() && !waitingForPress) return;
@@ -50,10 +46,10 @@ public:
         keys_->push(script_.front());
         script_.pop_front();
     }
-    SoundSink& sound() override { return sink_; }
 
     void type(const Key& key) { script_.push_back(key); }
-    void advance(double seconds) { now_ += seconds; }
+    // Moves the clock on, as time that passes outside any wait (the program busy, the host late).
+    void advance(double seconds) { VirtualClockBackend::waitUntil(VirtualClockBackend::now() + seconds); }
     const std::vector<FmWrite>& fmWrites() const { return sink_.fm; }
     const std::vector<Tone>& tones() const { return sink_.tones; }
     void clearSound() {
@@ -62,6 +58,10 @@ public:
     }
 
     bool endWhenKeysUsedUp = true;
+
+protected:
+    const Screen& screen() const { return *screen_; }
+    KeyQueue& keys() { return *keys_; }
 
 private:
     struct RecordingSink : SoundSink {
@@ -76,8 +76,6 @@ private:
     };
 
     std::deque<Key> script_;
-    double startTimeOfDay_;
-    double now_ = 0.0;
     const Screen* screen_ = nullptr;
     KeyQueue* keys_ = nullptr;
     RecordingSink sink_;
