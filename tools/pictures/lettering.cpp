@@ -33,7 +33,8 @@ PackedGlyphs packGlyphs(const std::string& words) {
         return static_cast<std::uint8_t>((font.glyph(code)[gy] >> (7 - gx)) & 1);
     };
     PackedGlyphs packed;
-    for (const unsigned char code : words) {
+    for (const char character : words) {
+        const auto code = static_cast<unsigned char>(character);
         int first = 8, last = -1;
         for (int gy = 0; gy < glyphHeight; ++gy)
             for (int gx = 0; gx < 8; ++gx)
@@ -53,7 +54,9 @@ struct Ink {
     std::vector<float> cover;
     int top = 0, bottom = 0;  // the rows of the box that the ink reaches
 
-    std::size_t index(int x, int y) const { return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x); }
+    std::size_t index(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+    }
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     bool solid(int x, int y) const { return inside(x, y) && cover[index(x, y)] >= 0.5f; }
 };
@@ -108,8 +111,8 @@ void fillLetters(SceneDrawing& scene, const Ink& ink, Colour upper, Colour lower
         for (int x = 0; x < ink.width; ++x) {
             const float c = ink.cover[ink.index(x, y)];
             if (c <= 0) continue;
-            const float t = std::clamp(static_cast<float>(y - ink.top) / static_cast<float>(std::max(1, ink.bottom - ink.top)),
-                                       0.0f, 1.0f);
+            const float t = std::clamp(
+                static_cast<float>(y - ink.top) / static_cast<float>(std::max(1, ink.bottom - ink.top)), 0.0f, 1.0f);
             Colour fill = mix(upper, lower, t);
             int open = 0;
             while (static_cast<float>(open) < capDepth + 1 && ink.solid(x, y - open - 1)) ++open;
@@ -122,7 +125,7 @@ void fillLetters(SceneDrawing& scene, const Ink& ink, Colour upper, Colour lower
 // Icicles hang from the undersides of strokes, at least 5 pixels apart, below the outline.
 void hangIcicles(SceneDrawing& scene, const Ink& ink, float chance, float scale, float outlineWidth, Colour colour,
                  std::mt19937& random) {
-    std::uniform_real_distribution<float> unit(0, 1);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     int lastIcicle = -100;
     for (int x = 0; x < ink.width; ++x)
         for (int y = ink.height - 2; y >= 0; --y) {

@@ -18,10 +18,10 @@ void palette(SceneDrawing& scene, ScriptLine& line) {
 void run(SceneDrawing& scene, ScriptLine& line) {
     using Command = void (*)(SceneDrawing&, ScriptLine&);
     static const std::map<std::string, Command> commands{
-        {"palette", palette},     {"gradient", gradient}, {"glow", glow},           {"aurora", aurora},
-        {"stars", stars},         {"bigstars", bigStars}, {"moon", moon},           {"mountains", mountains},
-        {"hill", hill},           {"tree", tree},         {"sparkles", sparkles},   {"panel", panel},
-        {"text", text},           {"flakes", flakes},     {"firework", firework},   {"star5", fivePointStar},
+        {"palette", palette}, {"gradient", gradient}, {"glow", glow},         {"aurora", aurora},
+        {"stars", stars},     {"bigstars", bigStars}, {"moon", moon},         {"mountains", mountains},
+        {"hill", hill},       {"tree", tree},         {"sparkles", sparkles}, {"panel", panel},
+        {"text", text},       {"flakes", flakes},     {"firework", firework}, {"star5", fivePointStar},
         {"snowman", snowman},
     };
     const auto command = commands.find(line.command());

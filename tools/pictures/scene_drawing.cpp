@@ -7,8 +7,10 @@ namespace froze::pictures {
 float coverage(int x, int y, const std::function<bool(float, float)>& inside) {
     int hits = 0;
     for (int sy = 0; sy < 4; ++sy)
-        for (int sx = 0; sx < 4; ++sx) hits += inside(x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4);
-    return hits / 16.0f;
+        for (int sx = 0; sx < 4; ++sx)
+            hits += inside(static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4,
+                           static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4);
+    return static_cast<float>(hits) / 16.0f;
 }
 
 bool SceneDrawing::isCalm(int x, int y, int margin) const {

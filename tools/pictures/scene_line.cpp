@@ -17,8 +17,7 @@ float ScriptLine::real() {
         std::size_t used = 0;
         const float value = std::stof(text, &used);
         if (used == text.size()) return value;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     fail("'" + text + "' is not a number");
 }
 
@@ -27,16 +26,17 @@ int ScriptLine::integer() { return static_cast<int>(std::lround(real())); }
 Colour ScriptLine::colour() {
     const std::string text = word();
     const auto digits = [&](std::size_t from, int base) {
-        return text.size() > from && text.find_first_not_of(base == 16 ? "0123456789abcdefABCDEF" : "0123456789",
-                                                            from) == std::string::npos;
+        return text.size() > from &&
+               text.find_first_not_of(base == 16 ? "0123456789abcdefABCDEF" : "0123456789", from) == std::string::npos;
     };
     if (text.size() == 7 && text[0] == '#' && digits(1, 16)) {
         const unsigned long value = std::stoul(text.substr(1), nullptr, 16);
-        return {float((value >> 16) & 255), float((value >> 8) & 255), float(value & 255)};
+        return {static_cast<float>((value >> 16) & 255), static_cast<float>((value >> 8) & 255),
+                static_cast<float>(value & 255)};
     }
     if (text.size() <= 3 && text[0] == '@' && digits(1, 10)) {
         const int entry = std::stoi(text.substr(1));
-        if (entry < 16) return palette_[std::size_t(entry)];
+        if (entry < 16) return palette_[static_cast<std::size_t>(entry)];
     }
     fail("'" + text + "' is not a colour");
 }
