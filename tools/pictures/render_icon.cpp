@@ -15,8 +15,8 @@ namespace {
 bool writeRgbaPng(const std::string& path, const froze::pictures::Icon& icon) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(icon.size);
-    image.height = png_uint_32(icon.size);
+    image.width = static_cast<png_uint_32>(icon.size);
+    image.height = static_cast<png_uint_32>(icon.size);
     image.format = PNG_FORMAT_RGBA;
     const bool written = png_image_write_to_file(&image, path.c_str(), 0, icon.rgba.data(), 0, nullptr) != 0;
     png_image_free(&image);
