@@ -62,8 +62,10 @@ std::optional<Window> findWindow(Display* display, Window root, pid_t pid) {
     if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return std::nullopt;
     std::optional<Window> found;
     for (unsigned int i = 0; i < count && !found; ++i) {
-        if (windowPid(display, children[i]) == pid) found = children[i];
-        else found = findWindow(display, children[i], pid);
+        if (windowPid(display, children[i]) == pid)
+            found = children[i];
+        else
+            found = findWindow(display, children[i], pid);
     }
     if (children) XFree(children);
     return found;
@@ -72,8 +74,8 @@ std::optional<Window> findWindow(Display* display, Window root, pid_t pid) {
 bool showsAnything(Display* display, Window window) {
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return false;
-    XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
-                              AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (!image) return false;
     bool lit = false;
     for (int y = 0; y < image->height && !lit; y += 2)

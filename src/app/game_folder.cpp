@@ -6,7 +6,8 @@ std::optional<std::filesystem::path> defaultGameFolder(const std::filesystem::pa
     if (executable.empty()) return std::nullopt;
     std::error_code error;
     const std::filesystem::path file = std::filesystem::canonical(executable, error);
-    if (error) throw GameFolderError("cannot tell where the game is installed; give the folder of its files with --data DIR");
+    if (error)
+        throw GameFolderError("cannot tell where the game is installed; give the folder of its files with --data DIR");
     const std::filesystem::path folder = file.parent_path();
     const std::filesystem::path installed = (folder / FROZE_GAME_FILES_FROM_EXECUTABLE).lexically_normal();
     if (std::filesystem::is_directory(installed, error)) return installed;

@@ -71,7 +71,8 @@ TEST(InstalledGame, FindsItsFilesFromAnyFolderAndLeavesTheWorkingDirectoryAlone)
         const char* name;
         fs::path program;
     };
-    for (const Start& start : {Start{"executable", game.executable()}, Start{"link", game.prefix() / "bin" / "froze"}}) {
+    for (const Start& start :
+         {Start{"executable", game.executable()}, Start{"link", game.prefix() / "bin" / "froze"}}) {
         SCOPED_TRACE(start.name);
         const RunResult result = game.run(start.program, {"--headless", "--keys", "1 space text attrs"});
         EXPECT_EQ(result.status, 0) << result.err;

@@ -58,8 +58,9 @@ std::uint8_t channel(float value) { return static_cast<std::uint8_t>(std::lround
 
 Icon makeIcon(const Canvas& canvas, int crop, int artSize, int size) {
     if (artSize <= 0 || artSize > crop || crop > std::min(canvas.width(), canvas.height()) || artSize > size)
-        throw std::invalid_argument("the art must be at most as large as its crop, the crop within the "
-                                    "picture and the art within the icon");
+        throw std::invalid_argument(
+            "the art must be at most as large as its crop, the crop within the "
+            "picture and the art within the icon");
     const auto side = static_cast<std::size_t>(size);
     Icon icon{size, std::vector<std::uint8_t>(side * side * 4, 0)};
     const float scale = real(crop) / real(artSize);
