@@ -37,7 +37,7 @@ Result measure(OplCore core, const std::string& song) {
     froze::VirtualClockBackend backend(12 * 3600.0, &mixer);
     froze::Machine machine(backend);
     froze::SongState state;
-    if (froze::loadSong(machine, state, song) != 1) {
+    if (froze::loadSong(machine, state, song) != froze::SongLoad::Loaded) {
         std::fprintf(stderr, "cannot load the song %s\n", song.c_str());
         return {};
     }

@@ -1,6 +1,5 @@
 #pragma once
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -38,7 +37,7 @@ constexpr std::size_t headerBytes(int tracks) { return enabledOffset(tracks, tra
 
 // The header's fields; tracks count from 0 here.
 struct SongHeader {
-    std::uint32_t versionBits = std::bit_cast<std::uint32_t>(newestVersion);
+    std::uint32_t versionBits = floatBits(newestVersion);
     std::int16_t trackCount = 0;
     std::array<std::array<std::int16_t, voiceFields>, maxTracks> voices{};
     std::int16_t songLength = 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <optional>
 
 #include "music/fm_chip.h"
@@ -74,7 +73,7 @@ SongLoad loadSong(Machine& machine, SongState& song, const std::string& fileName
     // A version cut short by the file's end reads as if the missing bytes were zero.
     start += machine.readBytes(static_cast<std::int32_t>(qvx::trackCountOffset - qvx::versionOffset));
     start.resize(qvx::trackCountOffset, '\0');
-    const auto formatVersion = std::bit_cast<float>(readLittleEndian(start, qvx::versionOffset, 4));
+    const auto formatVersion = floatFromBits(readLittleEndian(start, qvx::versionOffset, 4));
     if (formatVersion > qvx::newestVersion) {
         machine.closeFile();
         return SongLoad::NewerFormat;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,20 @@ constexpr void writeLittleEndian(std::string& bytes, std::size_t at, std::uint32
 inline void appendLittleEndian(std::string& bytes, std::uint32_t value, std::size_t size) {
     bytes.resize(bytes.size() + size);
     writeLittleEndian(bytes, bytes.size() - size, value, size);
+}
+
+// A float's bits and back, as a file stores a float (std::bit_cast does it too, but not every
+// C++ library the game is built with has it).
+static_assert(sizeof(float) == sizeof(std::uint32_t));
+inline std::uint32_t floatBits(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+inline float floatFromBits(std::uint32_t bits) {
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
 }
 
 inline void appendInt16LittleEndian(std::string& bytes, std::int16_t value) {

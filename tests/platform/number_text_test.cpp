@@ -31,10 +31,22 @@ TEST(ShortestFloatText, MatchesTheLibrarysShortestForm) {
         const float seed = static_cast<float>(hundredths / 100.0);
         ASSERT_EQ(shortestFloatText(seed), libraryText(seed)) << hundredths;
     }
-    const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.1f, 1e-7f, 123456789.0f, 1e10f, 3e38f,
-                             std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
-                             std::numeric_limits<float>::denorm_min(), 16777216.0f, 1e22f,
-                             std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+    const float special[] = {0.0f,
+                             -0.0f,
+                             1.0f,
+                             -1.0f,
+                             0.1f,
+                             1e-7f,
+                             123456789.0f,
+                             1e10f,
+                             3e38f,
+                             std::numeric_limits<float>::max(),
+                             std::numeric_limits<float>::min(),
+                             std::numeric_limits<float>::denorm_min(),
+                             16777216.0f,
+                             1e22f,
+                             std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity()};
     for (const float value : special) EXPECT_EQ(shortestFloatText(value), libraryText(value)) << value;
     std::mt19937 random(7);
     for (int i = 0; i < 300000; ++i) {
@@ -45,18 +57,20 @@ TEST(ShortestFloatText, MatchesTheLibrarysShortestForm) {
 }
 
 TEST(ParseDecimal, AcceptsWhatTheLibraryReadsWhole) {
-    const char* texts[] = {"0", "12", "-0", "-0.5", "1.", ".25", "0.000001", "86400", "1e3", "2.5E-2",
-                           "1e+2", "007", "", "+1", " 1", "1 ", ".", "-", "1e", "1e+", "0x10", "inf",
-                           "nan", "1.2.3", "1e400", "--1", "1,5"};
+    const char* texts[] = {"0",      "12",   "-0",   "-0.5", "1.",  ".25",   "0.000001", "86400", "1e3",
+                           "2.5E-2", "1e+2", "007",  "",     "+1",  " 1",    "1 ",       ".",     "-",
+                           "1e",     "1e+",  "0x10", "inf",  "nan", "1.2.3", "1e400",    "--1",   "1,5"};
     for (const char* text : texts) {
         const std::string_view view(text);
         double expected = 0;
         const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), expected);
-        const bool libraryReadsWhole = !view.empty() && error == std::errc{} && end == view.data() + view.size() &&
-                                       std::isfinite(expected);
+        const bool libraryReadsWhole =
+            !view.empty() && error == std::errc{} && end == view.data() + view.size() && std::isfinite(expected);
         const std::optional<double> parsed = parseDecimal(view);
         EXPECT_EQ(parsed.has_value(), libraryReadsWhole) << '"' << text << '"';
-        if (parsed && libraryReadsWhole) EXPECT_EQ(*parsed, expected) << text;
+        if (parsed && libraryReadsWhole) {
+            EXPECT_EQ(*parsed, expected) << text;
+        }
     }
 }
 

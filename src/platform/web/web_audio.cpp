@@ -27,8 +27,9 @@ void WebAudio::fill(float* out, std::size_t frames, double outputRate, double no
     if (frames == 0) return;
     const double step = outputRate > 0.0 ? Mixer::sampleRate / outputRate : 1.0;
     // The stream is heard up to what is rendered less what waits in source_.
-    const double heard = (static_cast<double>(mixer_.renderedFrames()) - static_cast<double>(source_.size()) + position_) /
-                         Mixer::sampleRate;
+    const double heard =
+        (static_cast<double>(mixer_.renderedFrames()) - static_cast<double>(source_.size()) + position_) /
+        Mixer::sampleRate;
     if (heard > now + resyncTolerance) {
         std::fill(out, out + frames, 0.0f);
         return;

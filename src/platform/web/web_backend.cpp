@@ -19,7 +19,8 @@
 EM_JS(void, froze_page_attach, (void* state), { Module.frozePage.attach(state); });
 
 EM_JS(void, froze_page_present, (const void* rgba, int width, int height), {
-    Module.frozePage.present(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height));
+    Module.frozePage.present(
+        new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height));
 });
 
 EM_JS(void, froze_page_finish, (int status), { Module.frozePage.finish(status); });
@@ -91,8 +92,10 @@ struct WebBackend::State {
 // not from when it woke), and spinning there would cost the idle game its CPU.
 void WebBackend::State::sleepFor(double seconds, bool precise) {
     double milliseconds = seconds * 1000.0;
-    if (precise) milliseconds -= (timerLateness + timerMargin) * 1000.0;
-    else milliseconds = std::ceil(milliseconds);
+    if (precise)
+        milliseconds -= (timerLateness + timerMargin) * 1000.0;
+    else
+        milliseconds = std::ceil(milliseconds);
     if (milliseconds < 1.0) {
         froze_page_sleep(0);
         lastYield = now();
@@ -152,11 +155,15 @@ void WebBackend::waitUntil(double deadline) {
     const bool precise = deadline - state.now() > longestFrameWait;
     for (;;) {
         state.keyboard.deliverRepeats(state.now(), *state.keys);
-        const double nextFrame = state.presentIfDue(deadline);
+        // A pause must not end late for a frame; a polling loop's wait for its next frame may, or
+        // a frame dearer than that wait would never go out.
+        const double nextFrame = state.presentIfDue(precise ? deadline : INFINITY);
         const double t = state.now();
         if (t >= deadline) return;
-        if (nextFrame < deadline) state.sleepFor(nextFrame - t, false);
-        else state.sleepFor(deadline - t, precise);
+        if (nextFrame < deadline)
+            state.sleepFor(nextFrame - t, false);
+        else
+            state.sleepFor(deadline - t, precise);
     }
 }
 

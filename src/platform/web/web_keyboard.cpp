@@ -10,9 +10,16 @@ namespace {
 
 std::optional<Key> namedKey(std::string_view key, unsigned modifiers) {
     static constexpr std::array<std::pair<std::string_view, char>, 10> extended{{
-        {"ArrowUp", scan::up}, {"ArrowDown", scan::down}, {"ArrowLeft", scan::left}, {"ArrowRight", scan::right},
-        {"Home", scan::home}, {"End", scan::end}, {"PageUp", scan::pageUp}, {"PageDown", scan::pageDown},
-        {"Insert", scan::insert}, {"Delete", scan::del},
+        {"ArrowUp", scan::up},
+        {"ArrowDown", scan::down},
+        {"ArrowLeft", scan::left},
+        {"ArrowRight", scan::right},
+        {"Home", scan::home},
+        {"End", scan::end},
+        {"PageUp", scan::pageUp},
+        {"PageDown", scan::pageDown},
+        {"Insert", scan::insert},
+        {"Delete", scan::del},
     }};
     for (const auto& [name, code] : extended)
         if (key == name) return extendedKey(code);
