@@ -204,6 +204,16 @@ void Mixer::render(std::int16_t* out, std::size_t frames) {
     }
 }
 
+void Mixer::skip(std::size_t frames) {
+    State& state = *state_;
+    std::lock_guard render(state.renderMutex);
+    const std::uint64_t end = state.rendered.load(std::memory_order_relaxed) + frames;
+    state.takeDueEvents(end, 0);
+    for (const Event& event : state.due) state.apply(event);
+    state.due.clear();
+    state.rendered.store(end, std::memory_order_relaxed);
+}
+
 void Mixer::setLatency(double seconds) {
     std::lock_guard lock(state_->queueMutex);
     state_->latency = std::isfinite(seconds) ? seconds : 0.0;

@@ -28,6 +28,10 @@ public:
     // minus the latency. An event sounds from sample round((time + latency) * sampleRate), or
     // from the next sample when that one has already been rendered.
     void render(std::int16_t* out, std::size_t frames);
+    // Moves the stream on by `frames` samples without rendering them: the events due meanwhile
+    // reach the chip and the speaker at once, in order. For a stream that fell far behind (a
+    // page the browser froze), where rendering the gap would stall the sound.
+    void skip(std::size_t frames);
     // Shifts every event later by `seconds` (the windowed backend's output latency).
     void setLatency(double seconds);
     std::uint64_t renderedFrames() const;

@@ -135,6 +135,21 @@ TEST(MixerTest, WithNobodyRenderingTheQueueStaysBoundedAndKeepsTheChipState) {
     EXPECT_NEAR(zeroCrossingFrequency(out, 2000, out.size(), Mixer::sampleRate), sineVoiceHz, 2.0);
 }
 
+// A skipped stretch costs no emulation, yet what was written during it is in effect afterwards,
+// and what is booked for later still sounds at its own time.
+TEST(MixerTest, SkippingAheadAppliesTheEventsOfTheGapAndKeepsLaterOnesInPlace) {
+    Mixer mixer(OplCore::Mame);
+    writeSineVoice(mixer, 0.0);
+    keyOn(mixer, 30.0);
+    mixer.fmWrite(30.0, 0xA0, 0x41);
+    mixer.fmWrite(61.0, 0xB0, 0x00);  // key-off a second after the skip
+    mixer.skip(sampleAt(60.0));
+    EXPECT_EQ(mixer.renderedFrames(), sampleAt(60.0));
+    const auto out = render(mixer, 2.0);
+    EXPECT_NEAR(zeroCrossingFrequency(out, 2000, sampleAt(0.9), Mixer::sampleRate), sineVoiceHz, 2.0);
+    EXPECT_LT(peak(out, sampleAt(1.5), out.size()), quiet);
+}
+
 // The program thread books events while the audio thread renders (ThreadSanitizer watches this
 // one in CI). Every event must arrive: the note sounds while the writes run, and the last write,
 // a key-on, leaves it sounding at its pitch afterwards.

@@ -275,7 +275,7 @@ class BrowserTest(SiteTest):
         page.wait_for(lambda: self.highlighted(page) == '3)About', 'the next key to move the highlight')
         self.assertEqual(self.driver.execute_script('return scrollY'), 0, 'game keys scrolled the page')
 
-    def test_print_screen_downloads_the_screen_as_a_png(self):
+    def test_print_screen_and_alt_enter_belong_to_the_page(self):
         with tempfile.TemporaryDirectory() as folder:
             self.driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': folder})
             page = Page(self.driver, self.url)
@@ -288,7 +288,12 @@ class BrowserTest(SiteTest):
             time.sleep(0.3)
             width, height = struct.unpack('>II', shot.read_bytes()[16:24])
             self.assertEqual((width, height), (640, 480))
-            self.assertIn('Enter your Computer Speed', page.text(), 'PrintScreen reached the game')
+        fullscreen = 'return document.fullscreenElement && document.fullscreenElement.id'
+        for expected in ('play', None):
+            ActionChains(self.driver).key_down(Keys.ALT, page.canvas).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
+            page.wait_for(lambda: self.driver.execute_script(fullscreen) == expected, 'full screen')
+            self.assertEqual(self.driver.execute_script(fullscreen), expected)
+        self.assertIn('Enter your Computer Speed', page.text(), 'a key of the page reached the game')
 
     def test_without_web_audio_the_game_plays_on_silent_and_says_so_once(self):
         self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument',

@@ -88,7 +88,12 @@
     statusLine.textContent = 'No sound: ' + reason + '. The game plays on silent.';
   }
   function startAudio() {
-    if (audio.context || audio.failed) return;
+    if (audio.failed) return;
+    if (audio.context) {
+      // A browser that held the sound back for want of a gesture lets the next one start it.
+      if (audio.context.state === 'suspended' && audio.context.resume) audio.context.resume().catch(() => {});
+      return;
+    }
     const AudioContext = window.AudioContext || window.webkitAudioContext;
     if (!AudioContext) { audioFailed('this browser has no Web Audio'); return; }
     try {

@@ -11,10 +11,11 @@ namespace {
 // late), it is set right instead of letting every later event sound late or early.
 constexpr double resyncTolerance = 0.05;
 constexpr std::size_t skipChunk = 4096;
+constexpr std::size_t longestRenderedGap = Mixer::sampleRate / 2;
 
 }  // namespace
 
-void WebAudio::skip(std::size_t frames) {
+void WebAudio::renderAndDrop(std::size_t frames) {
     std::vector<std::int16_t> dropped(std::min(frames, skipChunk));
     while (frames > 0) {
         const std::size_t chunk = std::min(frames, skipChunk);
@@ -37,7 +38,13 @@ void WebAudio::fill(float* out, std::size_t frames, double outputRate, double no
     if (heard < now - resyncTolerance) {
         source_.clear();
         position_ = 0.0;
-        skip(static_cast<std::size_t>(std::lround((now - heard) * Mixer::sampleRate)));
+        const auto behind = static_cast<std::size_t>(std::lround((now - heard) * Mixer::sampleRate));
+        // A short gap is rendered, so that notes go on as they would have; a long one (the page
+        // was frozen) is skipped, or emulating it would hold up the sound for seconds.
+        if (behind > longestRenderedGap)
+            mixer_.skip(behind);
+        else
+            renderAndDrop(behind);
     }
     // Linear interpolation between source samples; at the mixer's own rate it is a plain copy.
     const double last = position_ + static_cast<double>(frames - 1) * step;

@@ -21,7 +21,7 @@ public:
 
 private:
     // Renders and drops `frames` samples: the chip's state still follows every write.
-    void skip(std::size_t frames);
+    void renderAndDrop(std::size_t frames);
 
     Mixer mixer_;
     std::vector<std::int16_t> source_;  // rendered, not yet played; source_[0] at position_ 0
