@@ -308,6 +308,25 @@ class BrowserTest(SiteTest):
         self.assertIn('plays on silent', status.text)
         self.assertNotIn('No sound', self.driver.find_element('id', 'notice').text)
 
+    def test_a_page_frozen_during_a_level_comes_back_playing(self):
+        page = Page(self.driver, self.url)
+        page.type('1')
+        page.wait_text('Presents')
+        page.type(' ', Keys.ENTER, Keys.ENTER, Keys.ENTER)
+        page.wait_text('Flakes left')
+        time.sleep(1)
+        # The browser freezes a page in the background: no timers, no audio callbacks.
+        self.driver.execute_cdp_cmd('Page.setWebLifecycleState', {'state': 'frozen'})
+        time.sleep(5)
+        self.driver.execute_cdp_cmd('Page.setWebLifecycleState', {'state': 'active'})
+        before = page.text().split('--- attrs')[0]
+        page.start_tap()
+        time.sleep(1)
+        samples, rate = page.take_tap()
+        self.assertGreater(len(samples), 0.8 * rate, 'the sound stalled after the page came back')
+        self.assertGreater(max(map(abs, samples)), 0.01, 'the song did not come back')
+        self.assertNotEqual(page.text().split('--- attrs')[0], before, 'the game stands still')
+
     def highlighted(self, page):
         """The main menu's item in the highlight's colour."""
         text = page.text()
