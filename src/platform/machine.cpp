@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "platform/key_names.h"
 
@@ -122,11 +121,7 @@ void Machine::readInto(void* target, int size) {
 
 void Machine::deleteFile(const std::string& name) {
     traceEvent("delete", name);
-    std::error_code error;
-    // Only files: a directory, pipe or device of that name stays, as does a name that is not there.
-    const std::filesystem::file_status status = std::filesystem::symlink_status(name, error);
-    if (!std::filesystem::is_regular_file(status) && !std::filesystem::is_symlink(status)) return;
-    std::filesystem::remove(name, error);
+    removeEmptyFile(name);
 }
 
 void Machine::endProgram() {
