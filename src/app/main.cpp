@@ -1,20 +1,25 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/command_line.h"
-#include "platform/scripted_backend.h"
-#include "flow/dispatcher.h"
+#include "app/output_files.h"
 #include "base/program.h"
+#include "flow/dispatcher.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/key_script.h"
 #include "platform/machine.h"
 #include "platform/screen_reader.h"
+#include "platform/scripted_backend.h"
+#include "platform/stop_signals.h"
 #ifdef FROZE_WINDOWED
 #include "platform/sdl/sdl_backend.h"
 #endif
@@ -30,53 +35,58 @@ void complain(std::string_view message) {
     std::fprintf(stderr, "froze: %.*s\n", static_cast<int>(message.size()), message.data());
 }
 
-void writeOut(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+bool writeOut(const std::string& text) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    return std::fflush(stdout) == 0 && written;
 }
-
-// Closes the trace file however the run ends.
-struct TraceFile {
-    std::FILE* file = nullptr;
-    TraceFile() = default;
-    TraceFile(const TraceFile&) = delete;
-    TraceFile& operator=(const TraceFile&) = delete;
-    ~TraceFile() {
-        if (file) std::fclose(file);
-    }
-};
 
 // Everything the command line asks for, checked and opened before the game starts.
 struct Setup {
     CommandLine line;
     std::optional<KeyScript> script;
     std::filesystem::path startDirectory;
-    TraceFile trace;
+    OutputFile trace;
+    OutputFile wav;
 };
 
 std::string fromStartDirectory(const Setup& setup, const std::string& path) {
     return (setup.startDirectory / path).string();
 }
 
-// Runs the screens until the program ends. A key script read from standard input may turn out
-// to be bad only now; that is a bad command line too.
-ProgramEnd runToEnd(Machine& machine, Program& program) {
-    try {
-        runProgram(program);
-    } catch (const ProgramEnd& end) {
-        return end;
-    } catch (const RuntimeError& error) {
-        return machine.reportRuntimeError(error);
-    } catch (const KeyScriptError& error) {
-        return ProgramEnd{statusBadCommandLine, error.what()};
-    }
+// A failure after the run has ended becomes the run's status, unless it already has a worse one.
+void failAfterTheEnd(ProgramEnd& end, const std::string& message) {
+    complain(message);
+    if (end.status == 0) end = ProgramEnd{statusFailure, message, true};
 }
 
-void traceEnd(Machine& machine, const ProgramEnd& end, std::FILE* traceFile) {
+// The final screen goes to standard output, unless standard output has already failed (and
+// that failure was told).
+void writeFinalScreen(ProgramEnd& end, const std::string& text) {
+    if (std::ferror(stdout)) return;
+    if (!writeOut(text))
+        failAfterTheEnd(end, std::string("cannot write the screen to standard output: ") + std::strerror(errno));
+}
+
+// The trace is emptied only now that the run starts.
+bool startTrace(Setup& setup) {
+    std::string error;
+    if (setup.trace.start(error)) return true;
+    complain("cannot write the trace file '" + setup.trace.path() + "': " + error);
+    return false;
+}
+
+// The trace's last line says how the program ended; a trace that could not be written is a
+// failure of its own, told on standard error since the trace cannot say it.
+int finishRun(Machine& machine, Setup& setup, ProgramEnd end) {
     std::string args = std::to_string(end.status);
     if (!end.message.empty()) args += " " + end.message;
     machine.traceEvent("end", args);
-    if (traceFile) std::fflush(traceFile);
+    if (!setup.trace.finish()) {
+        complain("cannot write the trace file '" + setup.trace.path() + "'");
+        if (end.status == 0) end.status = statusFailure;
+    }
+    if (const int signal = stopSignal()) endBySignal(signal);
+    return end.status;
 }
 
 int runHeadless(Setup& setup) {
@@ -85,79 +95,106 @@ int runHeadless(Setup& setup) {
     options.wavPath = setup.line.wavPath;
     options.opl = setup.line.opl;
     KeyScript script = setup.script ? std::move(*setup.script) : KeyScript::fromText("");
-    HeadlessBackend backend(options, KeyScriptPlayer(std::move(script), stdout, setup.startDirectory));
-    Machine machine(backend, Trace(setup.trace.file));
+    if (!startTrace(setup)) return statusFailure;
+    setup.wav.closeForLater();
+    HeadlessBackend headless(options, KeyScriptPlayer(std::move(script), stdout, setup.startDirectory));
+    StopSignalBackend backend(headless);
+    Machine machine(backend, Trace(setup.trace.stream()));
     Program program(machine);
 
-    ProgramEnd end = runToEnd(machine, program);
-    // The recording is finished first, so that the trace's end line gives the status we exit with.
-    if (!backend.finishRecording()) {
-        const std::string message = "cannot write the WAV file '" + *setup.line.wavPath + "'";
-        complain(message);
-        if (end.status == 0) end = ProgramEnd{statusFailure, message};
+    ProgramEnd end = runToEnd(program);
+    if (end.reportOnStandardError) complain(end.message);
+    // The recording and the final screen come first, so that the trace's end line gives the
+    // status we exit with.
+    if (!headless.finishRecording()) failAfterTheEnd(end, "cannot write the WAV file '" + *setup.line.wavPath + "'");
+    if (end.status != statusBadCommandLine && !stopSignal()) {
+        const double time = machine.traceTime();
+        writeFinalScreen(end, textDump(machine.screen(), time) + attributeDump(machine.screen(), time));
     }
-    traceEnd(machine, end, setup.trace.file);
-    if (end.status == statusBadCommandLine) {
-        complain(end.message);
-        return end.status;
-    }
-    const double time = machine.traceTime();
-    writeOut(textDump(machine.screen(), time) + attributeDump(machine.screen(), time));
-    return end.status;
+    return finishRun(machine, setup, end);
 }
 
 #ifdef FROZE_WINDOWED
 // The exit notice is a text screen; printing it keeps it in the terminal after the window closes.
-void printFinalTextScreen(const Screen& screen) {
-    if (screen.mode() != 0) return;
+std::string finalTextScreen(const Screen& screen) {
+    if (screen.mode() != 0) return {};
     std::vector<std::string> rows = readTextRows(screen);
     for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
     std::string text;
     for (const std::string& row : rows) text += row + "\n";
-    writeOut(text);
+    return text;
 }
 
 int runWindowed(Setup& setup) {
     std::string error;
     std::unique_ptr<SdlBackend> window = SdlBackend::open(setup.line.opl, error);
     if (!window) {
+        setup.trace.abandon();
         complain("there is no display to open a window on (" + error + "); use --headless to run without one");
         return statusFailure;
     }
+    if (!startTrace(setup)) return statusFailure;
     std::optional<ScriptedBackend> scripted;
     if (setup.script)
         scripted.emplace(*window, KeyScriptPlayer(std::move(*setup.script), stdout, setup.startDirectory));
-    Backend& backend = scripted ? static_cast<Backend&>(*scripted) : *window;
-    Machine machine(backend, Trace(setup.trace.file));
+    StopSignalBackend backend(scripted ? static_cast<Backend&>(*scripted) : *window);
+    Machine machine(backend, Trace(setup.trace.stream()));
     Program program(machine);
 
-    const ProgramEnd end = runToEnd(machine, program);
-    traceEnd(machine, end, setup.trace.file);
+    ProgramEnd end = runToEnd(program);
     if (!end.message.empty() && end.status != 0) complain(end.message);
-    if (end.status == statusBadCommandLine) return end.status;
-    printFinalTextScreen(machine.screen());
-    window->holdFinalScreen();
-    return end.status;
+    const bool holdScreen = end.status != statusBadCommandLine && !stopSignal();
+    if (holdScreen) writeFinalScreen(end, finalTextScreen(machine.screen()));
+    const int status = finishRun(machine, setup, end);
+    if (holdScreen) {
+        // Everything is written: from here a stop signal may end the process at once.
+        releaseStopSignals();
+        window->holdFinalScreen();
+    }
+    return status;
 }
 #endif
+
+// Opens the files the command line names for writing; when one cannot be opened, none of them
+// is left created.
+std::optional<int> openOutputFiles(Setup& setup) {
+    struct Output {
+        OutputFile& file;
+        const std::optional<std::string>& path;
+        const char* what;
+    };
+    const Output outputs[] = {{setup.trace, setup.line.tracePath, "trace"}, {setup.wav, setup.line.wavPath, "WAV"}};
+    for (const Output& output : outputs) {
+        std::string error;
+        if (!output.path || output.file.open(*output.path, error)) continue;
+        for (const Output& opened : outputs) opened.file.abandon();
+        complain("cannot write the " + std::string(output.what) + " file '" + *output.path + "': " + error);
+        return statusBadCommandLine;
+    }
+    return std::nullopt;
+}
 
 // Checks and opens what the command line names. Paths are taken from where froze starts, so
 // they are resolved before --data changes the working directory. Returns a status to end with.
 std::optional<int> prepare(Setup& setup) {
-    std::error_code ignored;
-    setup.startDirectory = std::filesystem::current_path(ignored);
+    std::error_code error;
+    setup.startDirectory = std::filesystem::current_path(error);
+    if (error) {
+        // Relative paths would otherwise be taken from wherever --data leads.
+        complain("the working folder cannot be found (was it removed?): " + error.message());
+        return statusFailure;
+    }
     try {
         if (setup.line.keys) setup.script = KeyScript::fromArgument(*setup.line.keys);
-    } catch (const KeyScriptError& error) {
-        complain(error.what());
+    } catch (const KeyScriptError& scriptError) {
+        complain(scriptError.what());
         return statusBadCommandLine;
     }
     if (setup.line.tracePath) setup.line.tracePath = fromStartDirectory(setup, *setup.line.tracePath);
     if (setup.line.wavPath) setup.line.wavPath = fromStartDirectory(setup, *setup.line.wavPath);
 
     if (setup.line.dataDirectory) {
-        std::error_code error;
         std::filesystem::current_path(*setup.line.dataDirectory, error);
         if (error) {
             complain("cannot change to the data directory '" + *setup.line.dataDirectory + "': " + error.message());
@@ -170,23 +207,7 @@ std::optional<int> prepare(Setup& setup) {
         return statusFailure;
     }
 #endif
-    if (setup.line.tracePath) {
-        setup.trace.file = std::fopen(setup.line.tracePath->c_str(), "w");
-        if (!setup.trace.file) {
-            complain("cannot write the trace file '" + *setup.line.tracePath + "'");
-            return statusBadCommandLine;
-        }
-    }
-    if (setup.line.wavPath) {
-        // The recording is written at the end; find out now that it can be.
-        std::FILE* probe = std::fopen(setup.line.wavPath->c_str(), "wb");
-        if (!probe) {
-            complain("cannot write the WAV file '" + *setup.line.wavPath + "'");
-            return statusBadCommandLine;
-        }
-        std::fclose(probe);
-    }
-    return std::nullopt;
+    return openOutputFiles(setup);
 }
 
 int run(int argc, char** argv) {
@@ -198,13 +219,10 @@ int run(int argc, char** argv) {
         complain(error.what());
         return statusBadCommandLine;
     }
-    if (setup.line.help) {
-        writeOut(helpText());
-        return 0;
-    }
-    if (setup.line.version) {
-        writeOut(std::string(versionText) + "\n");
-        return 0;
+    if (setup.line.help || setup.line.version) {
+        if (writeOut(setup.line.help ? helpText() : std::string(versionText) + "\n")) return 0;
+        complain(std::string("cannot write to standard output: ") + std::strerror(errno));
+        return statusFailure;
     }
     if (const std::optional<int> status = prepare(setup)) return *status;
 #ifdef FROZE_WINDOWED
@@ -218,10 +236,15 @@ int run(int argc, char** argv) {
 }  // namespace froze
 
 int main(int argc, char** argv) {
+    // Before anything else is opened.
+    if (!froze::openStandardDescriptors()) return froze::statusFailure;
+    froze::catchStopSignals();
     try {
         return froze::run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        froze::complain("out of memory");
     } catch (const std::exception& error) {
         froze::complain(error.what());
-        return 1;
     }
+    return froze::statusFailure;
 }

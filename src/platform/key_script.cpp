@@ -200,8 +200,9 @@ void KeyScriptPlayer::keyboardRead(bool waitingForPress, double now, double time
 }
 
 void KeyScriptPlayer::printDump(const std::string& dump) {
-    std::fwrite(dump.data(), 1, dump.size(), dumps_);
-    std::fflush(dumps_);
+    const bool written = std::fwrite(dump.data(), 1, dump.size(), dumps_) == dump.size();
+    if (std::fflush(dumps_) != 0 || !written)
+        throw OutputFailure(std::string("cannot write the screen to standard output: ") + std::strerror(errno));
 }
 
 void KeyScriptPlayer::saveShot(const std::string& file) {
@@ -209,7 +210,7 @@ void KeyScriptPlayer::saveShot(const std::string& file) {
                                            ? std::filesystem::path(file)
                                            : shotDirectory_ / file;
     if (!writeScreenPng(*screen_, path.string()))
-        std::fprintf(stderr, "froze: cannot write screenshot '%s'\n", path.string().c_str());
+        throw OutputFailure("cannot write the screenshot '" + path.string() + "'");
 }
 
 }  // namespace froze

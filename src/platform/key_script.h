@@ -73,7 +73,8 @@ public:
 
     void attach(const Screen& screen, KeyQueue& keys);
     // `now` is program time, `timeOfDay` the same instant as seconds since midnight.
-    // Throws ProgramEnd{0} when the script is used up, KeyScriptError for a bad lazy token.
+    // Throws ProgramEnd{0} when the script is used up, KeyScriptError for a bad lazy token,
+    // OutputFailure when a screen dump or a screenshot cannot be written.
     void keyboardRead(bool waitingForPress, double now, double timeOfDay);
 
 private:

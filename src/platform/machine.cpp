@@ -37,7 +37,10 @@ void Machine::setScreenMode(int mode) {
     if (screen_.setMode(mode)) traceEvent("mode", std::to_string(mode));
 }
 
+void Machine::beforeWaiting() { trace_.flush(); }
+
 Key Machine::readKey() {
+    beforeWaiting();
     backend_.keyboardRead(false);
     if (keys_.empty() && lastEmptyPoll_ >= 0.0 && backend_.now() < lastEmptyPoll_ + frameSeconds) {
         // Counting from the frame, not from when the wait returned, keeps a spinning loop at 70 Hz
@@ -63,6 +66,7 @@ Key Machine::readKey() {
 void Machine::waitForKey() {
     const std::uint64_t pressesBefore = keys_.pressCount();
     double frame = backend_.now();
+    beforeWaiting();
     for (;;) {
         backend_.keyboardRead(true);
         if (keys_.pressCount() != pressesBefore) return;
@@ -86,6 +90,7 @@ void Machine::playMusicString(std::string_view text) {
         if (step.foreground) foregroundEnd = start;
     }
     speakerFreeAt_ = start;
+    beforeWaiting();
     backend_.waitUntil(foregroundEnd);
 }
 

@@ -77,6 +77,9 @@ public:
     ProgramEnd reportRuntimeError(const RuntimeError& error);
 
 private:
+    // The program may wait for a long time, or be ended, from here: what it traced goes out first.
+    void beforeWaiting();
+
     Backend& backend_;
     Trace trace_;
     Screen screen_;
