@@ -49,6 +49,15 @@ void ByteFile::skip(std::int32_t count) {
     if (!file_ || count <= 0) return;
     const std::int32_t available = std::min(count, length_ - position_);
     if (available <= 0) return;
+    // A short step is read past: a seek would throw away what is buffered, row after row.
+    constexpr std::int32_t readPastUpTo = 4096;
+    if (available <= readPastUpTo) {
+        char passed[readPastUpTo];
+        const std::size_t got = std::fread(passed, 1, static_cast<std::size_t>(available), file_);
+        position_ += static_cast<std::int32_t>(got);
+        if (got < static_cast<std::size_t>(available)) length_ = position_;
+        return;
+    }
     // Past the end of a file that got shorter, the next read finds nothing and ends it there.
     if (fseeko(file_, static_cast<off_t>(position_) + available, SEEK_SET) != 0) {
         length_ = position_;

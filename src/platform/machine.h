@@ -52,6 +52,8 @@ public:
     void openBinaryFile(const std::string& name);
     std::int32_t fileLength() const { return file_.length(); }
     std::string readBytes(std::int32_t count);
+    // Moves on by `count` bytes as readBytes would, without holding them.
+    void skipBytes(std::int32_t count) { file_.skip(count); }
     // Copies the next `size` bytes into target, least significant first; missing bytes read as 0.
     void readInto(void* target, int size);
     std::int32_t nextReadPosition() const { return file_.nextPosition(); }
