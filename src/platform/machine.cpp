@@ -81,7 +81,8 @@ void Machine::playMusicString(std::string_view text) {
     // A string that follows the one before within a frame goes on from where that one ended, so
     // pauses in a row add up exactly however late the host woke us from the last one.
     const double now = backend_.now();
-    double start = now < speakerFreeAt_ + frameSeconds ? speakerFreeAt_ : now;
+    // Only a tone or pause that really ended can be continued.
+    double start = speakerFreeAt_ && now < *speakerFreeAt_ + frameSeconds ? *speakerFreeAt_ : now;
     double foregroundEnd = now;
     for (const ToneStep& step : steps) {
         if (step.frequency > 0.0 && step.sounding > 0.0)

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -90,7 +91,7 @@ private:
     RandomSource random_;
     ByteFile file_;
     double lastEmptyPoll_ = -1.0;
-    double speakerFreeAt_ = 0.0;
+    std::optional<double> speakerFreeAt_;  // when the last tone or pause ended; none yet
 };
 
 }  // namespace froze
