@@ -12,13 +12,19 @@ constexpr double secondsPerDay = 86400.0;
 // A note right below an entry of this value or more (a command, a waveform parameter) is not timed.
 constexpr std::int16_t untimedBelow = 250;
 
-// The clock starts again at 0 at midnight; a due time is reached when it lies less than half a
-// day behind now, so a note timed just before midnight still ends on time.
-bool reached(float now, float dueTime) {
-    double elapsed = static_cast<double>(now) - static_cast<double>(dueTime);
-    while (elapsed > secondsPerDay / 2) elapsed -= secondsPerDay;
-    while (elapsed <= -secondsPerDay / 2) elapsed += secondsPerDay;
-    return elapsed >= 0.0;
+// The clock starts again at 0 at midnight; counting the midnights passed since the due time was
+// set, a note timed just before midnight still ends on time, and one left for longer than a day
+// ends at the next call. On the same day this is the plain comparison of the two clock values.
+bool reached(const Machine::ClockReading& now, const TrackState& track) {
+    const double days = static_cast<double>(now.midnightsPassed - track.dueMidnights);
+    return days * secondsPerDay + static_cast<double>(now.secondsSinceMidnight) >= static_cast<double>(track.dueTime);
+}
+
+// dueTime := now + length, the clock read anew.
+void setDue(Machine& machine, TrackState& track, float length) {
+    const Machine::ClockReading now = machine.readClock();
+    track.dueTime = now.secondsSinceMidnight + length;
+    track.dueMidnights = now.midnightsPassed;
 }
 
 // Entry numbers count from 1; one outside the table reads as empty.
@@ -61,13 +67,13 @@ void musicStep(Machine& machine, SongState& song) {
         }
         const std::int16_t entry = entryAt(song, t.position + c - 1);
         if (!t.waiting && entry != qvx::emptyEntry) {
-            t.dueTime = machine.secondsSinceMidnight() + t.stepLength;
+            setDue(machine, t, t.stepLength);
             const std::int16_t parameter = entryAt(song, t.position + n + c - 1);
             if (const auto note = qvx::noteOfCode(entry)) {
                 playNote(machine, t, channel, *note);
             } else if (entry == qvx::rest) {
                 t.waiting = true;
-                t.dueTime = machine.secondsSinceMidnight() + static_cast<float>(parameter) / 100.0f;
+                setDue(machine, t, static_cast<float>(parameter) / 100.0f);
                 t.restPending = true;
             } else if (entry == qvx::setBlock) {
                 t.block = parameter;
@@ -85,7 +91,7 @@ void musicStep(Machine& machine, SongState& song) {
                 return;
             }
         }
-        if (t.waiting && reached(machine.secondsSinceMidnight(), t.dueTime)) {
+        if (t.waiting && reached(machine.readClock(), t)) {
             machine.writeFmRegister(0xB0 + channel, 0);
             t.advancePending = true;
             if (t.restPending) {

@@ -95,9 +95,11 @@ void Machine::playMusicString(std::string_view text) {
     backend_.waitUntil(foregroundEnd);
 }
 
-float Machine::secondsSinceMidnight() {
+Machine::ClockReading Machine::readClock() {
+    constexpr double hundredthsPerDay = secondsPerDay * 100.0;
     const double hundredths = std::floor((backend_.startTimeOfDay() + backend_.now()) * 100.0 + 1e-6);
-    return static_cast<float>(std::fmod(hundredths, secondsPerDay * 100.0) / 100.0);
+    return {static_cast<float>(std::fmod(hundredths, hundredthsPerDay) / 100.0),
+            static_cast<std::int64_t>(std::floor(hundredths / hundredthsPerDay))};
 }
 
 void Machine::seedRandom(float seed) {

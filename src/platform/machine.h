@@ -45,7 +45,14 @@ public:
 
     // Timing and tone
     void playMusicString(std::string_view text);
-    float secondsSinceMidnight();
+    float secondsSinceMidnight() { return readClock().secondsSinceMidnight; }
+    // The clock as secondsSinceMidnight reads it, and how many midnights the program has seen:
+    // two readings compare across any gap, while the time of day wraps as the game shows it.
+    struct ClockReading {
+        float secondsSinceMidnight;
+        std::int64_t midnightsPassed;
+    };
+    ClockReading readClock();
     void seedRandom(float seed);
     float randomUnit() { return random_.next(); }
 
