@@ -135,7 +135,6 @@ KeyScript KeyScript::fromArgument(std::string_view argument) {
 std::optional<std::string> KeyScript::readStreamToken() {
     int c = std::getc(stream_);
     while (c != EOF && isScriptSpace(c)) c = std::getc(stream_);
-    if (c == EOF) return std::nullopt;
     std::string token;
     while (c != EOF && !isScriptSpace(c)) {
         if (token.size() == maximumTokenLength)
@@ -143,6 +142,10 @@ std::optional<std::string> KeyScript::readStreamToken() {
         token.push_back(static_cast<char>(c));
         c = std::getc(stream_);
     }
+    // A stream that fails is no script that has ended.
+    if (c == EOF && std::ferror(stream_))
+        throw KeyScriptError(std::string("cannot read the key script from standard input: ") + std::strerror(errno));
+    if (token.empty()) return std::nullopt;
     return token;
 }
 

@@ -45,7 +45,8 @@ public:
     static KeyScript fromText(std::string_view text);
     // --keys @FILE; throws KeyScriptError when the file cannot be read or holds a bad token.
     static KeyScript fromFile(const std::string& path);
-    // --keys @-: tokens are read only when the next step is needed; a bad one throws then.
+    // --keys @-: tokens are read only when the next step is needed; a bad one, or a failed read,
+    // throws then.
     static KeyScript fromStream(std::FILE* stream);
     // The --keys argument: the text itself, @FILE or @- (standard input).
     static KeyScript fromArgument(std::string_view argument);

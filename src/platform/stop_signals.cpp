@@ -79,8 +79,8 @@ void StopSignalBackend::waitUntil(double deadline) {
 void StopSignalBackend::keyboardRead(bool waitingForPress) {
     try {
         inner_.keyboardRead(waitingForPress);
-    } catch (const ProgramEnd&) {
-        // A read of a key script interrupted by the signal looks like the script's end.
+    } catch (...) {
+        // A read of a key script that the signal interrupted fails; the signal is the news.
         endIfStopped();
         throw;
     }

@@ -305,6 +305,12 @@ TEST(HeadlessRun, StandardInputScriptDrivesTheProgramTokenByToken) {
     EXPECT_EQ(final[0].mode, 0);
 }
 
+TEST(HeadlessRun, AStandardInputThatCannotBeReadIsNoScriptThatEnded) {
+    const auto result = runFrozeAfter("", "0</", {"--headless", "--keys", "@-"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "froze: cannot read the key script from standard input: Is a directory\n");
+}
+
 TEST(HeadlessRun, BadTokenOnStandardInputIsABadCommandLineWhenRead) {
     const auto result = runFroze({"--headless", "--keys", "@-"}, "1 space text nonsense up");
     EXPECT_EQ(result.status, 2);
