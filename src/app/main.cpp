@@ -150,6 +150,7 @@ int runWindowed(Setup& setup) {
     if (holdScreen) {
         // Everything is written: from here a stop signal may end the process at once.
         releaseStopSignals();
+        if (const int signal = stopSignal()) endBySignal(signal);
         window->holdFinalScreen();
     }
     return status;

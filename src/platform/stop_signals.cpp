@@ -15,7 +15,7 @@ volatile std::sig_atomic_t arrivedSignal = 0;
 
 constexpr int stopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-extern "C" void noteStopSignal(int signal) { arrivedSignal = signal; }
+void noteStopSignal(int signal) { arrivedSignal = signal; }
 
 void setHandler(int signal, void (*handler)(int)) {
     struct sigaction action {};
