@@ -133,8 +133,8 @@ TEST(HeadlessRun, AWavFileThatCannotBeWrittenEndsWithStatus1AndTheTraceSaysSo) {
     EXPECT_NE(lines.find(" end 1 cannot write the WAV file '/dev/full'\n"), std::string::npos) << lines;
 }
 
-// Runs froze through the shell, which first applies `redirection` (closing or redirecting a
-// standard descriptor) and `before` (any commands) in the game's folder.
+// Runs froze through the shell in the game's folder: first the shell commands `before`, then
+// froze with `redirection` (closing or redirecting a standard descriptor) applied to it.
 testing::RunResult runFrozeAfter(const std::string& before, const std::string& redirection,
                                  const std::vector<std::string>& arguments) {
     std::vector<std::string> shellArguments{"-c", before + " exec \"$0\" \"$@\" " + redirection, FROZE_EXECUTABLE};
