@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     froze::VirtualClockBackend backend(86390.0);
     froze::Machine machine(backend);
     froze::SongState song;
-    if (froze::loadSong(machine, song, path) != 1) return 0;
+    if (froze::loadSong(machine, song, path) != froze::SongLoad::Loaded) return 0;
     // What loaded: the file itself, or what the link leads to.
     std::ifstream file(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(file), {}};
