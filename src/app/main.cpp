@@ -14,7 +14,10 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/key_script.h"
 #include "platform/machine.h"
+#include "platform/recording_backend.h"
+#include "platform/replaying_backend.h"
 #include "platform/screen_reader.h"
+#include "platform/session_record.h"
 #ifdef FROZE_WINDOWED
 #include "platform/sdl/sdl_backend.h"
 #endif
@@ -35,13 +38,13 @@ void writeOut(const std::string& text) {
     std::fflush(stdout);
 }
 
-// Closes the trace file however the run ends.
-struct TraceFile {
+// Closes a file written during the run however the run ends.
+struct OutputFile {
     std::FILE* file = nullptr;
-    TraceFile() = default;
-    TraceFile(const TraceFile&) = delete;
-    TraceFile& operator=(const TraceFile&) = delete;
-    ~TraceFile() {
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile() {
         if (file) std::fclose(file);
     }
 };
@@ -50,8 +53,62 @@ struct TraceFile {
 struct Setup {
     CommandLine line;
     std::optional<KeyScript> script;
+    std::optional<SessionRecord> replay;
     std::filesystem::path startDirectory;
-    TraceFile trace;
+    OutputFile trace;
+    OutputFile record;
+};
+
+KeyScriptPlayer::Role scriptRole(const Setup& setup) {
+    return setup.replay ? KeyScriptPlayer::Role::Watches : KeyScriptPlayer::Role::TypesKeys;
+}
+
+// The recorder or the replayer that the command line asks for, around the backend that runs.
+class Session {
+public:
+    Session(Setup& setup, Backend& running) : running_(running) {
+        if (setup.replay) {
+            replaying_.emplace(running, std::move(*setup.replay), stderr);
+        } else if (setup.record.file) {
+            writer_.emplace(setup.record.file);
+            recording_.emplace(running, *writer_, setup.line.opl);
+        }
+        recordPath_ = setup.line.recordPath.value_or("");
+    }
+
+    Backend& backend() {
+        if (replaying_) return *replaying_;
+        if (recording_) return *recording_;
+        return running_;
+    }
+
+    // A record that could not be written is a failure; the trace's end line should say so.
+    void checkRecord(ProgramEnd& end) const {
+        if (!writer_ || writer_->ok()) return;
+        const std::string message = "cannot write the record '" + recordPath_ + "'";
+        complain(message);
+        if (end.status == 0) end = ProgramEnd{statusFailure, message};
+    }
+
+    // After the trace's end line: the record's last line. Returns the status to end with.
+    int finish(const ProgramEnd& end) {
+        if (replaying_) replaying_->finish();
+        if (!recording_) return end.status;
+        const bool wasOk = writer_->ok();
+        recording_->finish(end.status);
+        if (wasOk && !writer_->ok()) {
+            complain("cannot write the record '" + recordPath_ + "'");
+            if (end.status == 0) return statusFailure;
+        }
+        return end.status;
+    }
+
+private:
+    Backend& running_;
+    std::optional<SessionRecordWriter> writer_;
+    std::optional<RecordingBackend> recording_;
+    std::optional<ReplayingBackend> replaying_;
+    std::string recordPath_;
 };
 
 std::string fromStartDirectory(const Setup& setup, const std::string& path) {
@@ -82,21 +139,26 @@ void traceEnd(Machine& machine, const ProgramEnd& end, std::FILE* traceFile) {
 int runHeadless(Setup& setup) {
     HeadlessBackend::Options options;
     if (setup.line.clock) options.startTimeOfDay = *setup.line.clock;
+    if (setup.replay) options.startTimeOfDay = setup.replay->startTimeOfDay;
     options.wavPath = setup.line.wavPath;
     options.opl = setup.line.opl;
     KeyScript script = setup.script ? std::move(*setup.script) : KeyScript::fromText("");
-    HeadlessBackend backend(options, KeyScriptPlayer(std::move(script), stdout, setup.startDirectory));
-    Machine machine(backend, Trace(setup.trace.file));
+    HeadlessBackend headless(options,
+                             KeyScriptPlayer(std::move(script), stdout, setup.startDirectory, scriptRole(setup)));
+    Session session(setup, headless);
+    Machine machine(session.backend(), Trace(setup.trace.file));
     Program program(machine);
 
     ProgramEnd end = runToEnd(machine, program);
-    // The recording is finished first, so that the trace's end line gives the status we exit with.
-    if (!backend.finishRecording()) {
+    // The recordings are finished first, so that the trace's end line gives the status we exit with.
+    if (!headless.finishRecording()) {
         const std::string message = "cannot write the WAV file '" + *setup.line.wavPath + "'";
         complain(message);
         if (end.status == 0) end = ProgramEnd{statusFailure, message};
     }
+    session.checkRecord(end);
     traceEnd(machine, end, setup.trace.file);
+    end.status = session.finish(end);
     if (end.status == statusBadCommandLine) {
         complain(end.message);
         return end.status;
@@ -127,13 +189,16 @@ int runWindowed(Setup& setup) {
     }
     std::optional<ScriptedBackend> scripted;
     if (setup.script)
-        scripted.emplace(*window, KeyScriptPlayer(std::move(*setup.script), stdout, setup.startDirectory));
-    Backend& backend = scripted ? static_cast<Backend&>(*scripted) : *window;
-    Machine machine(backend, Trace(setup.trace.file));
+        scripted.emplace(*window, KeyScriptPlayer(std::move(*setup.script), stdout, setup.startDirectory,
+                                                  scriptRole(setup)));
+    Session session(setup, scripted ? static_cast<Backend&>(*scripted) : *window);
+    Machine machine(session.backend(), Trace(setup.trace.file));
     Program program(machine);
 
-    const ProgramEnd end = runToEnd(machine, program);
+    ProgramEnd end = runToEnd(machine, program);
+    session.checkRecord(end);
     traceEnd(machine, end, setup.trace.file);
+    end.status = session.finish(end);
     if (!end.message.empty() && end.status != 0) complain(end.message);
     if (end.status == statusBadCommandLine) return end.status;
     printFinalTextScreen(machine.screen());
@@ -155,6 +220,26 @@ std::optional<int> prepare(Setup& setup) {
     }
     if (setup.line.tracePath) setup.line.tracePath = fromStartDirectory(setup, *setup.line.tracePath);
     if (setup.line.wavPath) setup.line.wavPath = fromStartDirectory(setup, *setup.line.wavPath);
+    if (setup.line.recordPath) setup.line.recordPath = fromStartDirectory(setup, *setup.line.recordPath);
+    if (setup.line.replayPath) {
+        try {
+            setup.replay = loadSessionRecord(fromStartDirectory(setup, *setup.line.replayPath));
+        } catch (const RecordError& error) {
+            complain(error.what());
+            return statusBadCommandLine;
+        }
+        const std::optional<std::string> key = setup.script ? setup.script->firstKeyToken() : std::nullopt;
+        if (key) {
+            complain(keysBesideReplayMessage(*key));
+            return statusBadCommandLine;
+        }
+        if (!setup.line.oplGiven) {
+            setup.line.opl = setup.replay->opl;
+        } else if (setup.line.opl != setup.replay->opl) {
+            complain("warning: the session was recorded with --opl " + std::string(oplName(setup.replay->opl)) +
+                     "; it replays with " + std::string(oplName(setup.line.opl)) + ", so its sound differs");
+        }
+    }
 
     if (setup.line.dataDirectory) {
         std::error_code error;
@@ -174,6 +259,13 @@ std::optional<int> prepare(Setup& setup) {
         setup.trace.file = std::fopen(setup.line.tracePath->c_str(), "w");
         if (!setup.trace.file) {
             complain("cannot write the trace file '" + *setup.line.tracePath + "'");
+            return statusBadCommandLine;
+        }
+    }
+    if (setup.line.recordPath) {
+        setup.record.file = std::fopen(setup.line.recordPath->c_str(), "w");
+        if (!setup.record.file) {
+            complain("cannot write the record '" + *setup.line.recordPath + "'");
             return statusBadCommandLine;
         }
     }

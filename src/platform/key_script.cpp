@@ -164,8 +164,19 @@ std::optional<ScriptStep> KeyScript::next() {
     }
 }
 
-KeyScriptPlayer::KeyScriptPlayer(KeyScript script, std::FILE* dumps, std::filesystem::path shotDirectory)
-    : script_(std::move(script)), dumps_(dumps), shotDirectory_(std::move(shotDirectory)) {}
+std::optional<std::string> KeyScript::firstKeyToken() const {
+    for (const ScriptToken& token : tokens_)
+        if (token.step.kind == ScriptStep::Kind::Press) return tokenOfKey(token.step.key);
+    return std::nullopt;
+}
+
+std::string keysBesideReplayMessage(std::string_view token) {
+    return "a key script beside --replay can only wait, save and print the screen; '" + std::string(token) +
+           "' is a key";
+}
+
+KeyScriptPlayer::KeyScriptPlayer(KeyScript script, std::FILE* dumps, std::filesystem::path shotDirectory, Role role)
+    : script_(std::move(script)), dumps_(dumps), shotDirectory_(std::move(shotDirectory)), role_(role) {}
 
 void KeyScriptPlayer::attach(const Screen& screen, KeyQueue& keys) {
     screen_ = &screen;
@@ -174,12 +185,17 @@ void KeyScriptPlayer::attach(const Screen& screen, KeyQueue& keys) {
 
 void KeyScriptPlayer::keyboardRead(bool waitingForPress, double now, double timeOfDay) {
     if (!keys_->empty() && !waitingForPress) return;
-    if (now + timeTolerance < resumeAt_) return;
+    if (usedUp_ || now + timeTolerance < resumeAt_) return;
     for (;;) {
         const std::optional<ScriptStep> step = script_.next();
-        if (!step) throw ProgramEnd{0, {}};
+        if (!step) {
+            if (role_ == Role::TypesKeys) throw ProgramEnd{0, {}};
+            usedUp_ = true;
+            return;
+        }
         switch (step->kind) {
             case ScriptStep::Kind::Press:
+                if (role_ == Role::Watches) throw KeyScriptError(keysBesideReplayMessage(tokenOfKey(step->key)));
                 keys_->push(step->key);
                 return;
             case ScriptStep::Kind::Wait:

@@ -27,7 +27,7 @@ Machine::Machine(Backend& backend, Trace trace) : backend_(backend), trace_(trac
 }
 
 double Machine::traceTime() {
-    return timeOfDayAt(backend_.startTimeOfDay(), backend_.now());
+    return timeOfDayAt(backend_.startTimeOfDay(), backend_.nowForTrace());
 }
 
 void Machine::traceEvent(std::string_view event, std::string_view args) {
@@ -106,6 +106,7 @@ void Machine::seedRandom(float seed) {
 void Machine::openBinaryFile(const std::string& name) {
     traceEvent("open", name);
     file_.open(name);
+    backend_.fileOpened(name);
 }
 
 std::string Machine::readBytes(std::int32_t count) {
