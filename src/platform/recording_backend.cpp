@@ -32,30 +32,39 @@ double RecordingBackend::nowForTrace() {
     return reading;
 }
 
+std::uint64_t RecordingBackend::beginInputCall() {
+    ++inputCalls_;
+    return keys_->pressCount();
+}
+
+void RecordingBackend::recordArrivals(std::uint64_t pressesBefore) {
+    // New keys join the back of the queue, and nothing takes keys from it meanwhile.
+    const std::deque<Key>& queued = keys_->queued();
+    const std::size_t arrived = std::min(queued.size(), static_cast<std::size_t>(keys_->pressCount() - pressesBefore));
+    for (std::size_t i = queued.size() - arrived; i < queued.size(); ++i) writer_.key(inputCalls_, queued[i]);
+}
+
 void RecordingBackend::waitUntil(double deadline) {
-    ++waits_;
+    const std::uint64_t pressesBefore = beginInputCall();
     try {
         inner_.waitUntil(deadline);
     } catch (...) {
-        writer_.stop({RecordedStop::Call::Wait, waits_});
+        writer_.stop(inputCalls_);
         throw;
     }
+    recordArrivals(pressesBefore);
     current_ = std::max(current_, deadline);
 }
 
 void RecordingBackend::keyboardRead(bool waitingForPress) {
-    ++reads_;
-    const std::uint64_t pressesBefore = keys_->pressCount();
+    const std::uint64_t pressesBefore = beginInputCall();
     try {
         inner_.keyboardRead(waitingForPress);
     } catch (...) {
-        writer_.stop({RecordedStop::Call::KeyboardRead, reads_});
+        writer_.stop(inputCalls_);
         throw;
     }
-    // New keys join the back of the queue, and nothing takes keys from it meanwhile.
-    const std::deque<Key>& queued = keys_->queued();
-    const std::size_t arrived = std::min(queued.size(), static_cast<std::size_t>(keys_->pressCount() - pressesBefore));
-    for (std::size_t i = queued.size() - arrived; i < queued.size(); ++i) writer_.key(reads_, queued[i]);
+    recordArrivals(pressesBefore);
 }
 
 void RecordingBackend::finish(int status) {

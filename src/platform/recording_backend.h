@@ -5,8 +5,8 @@
 namespace froze {
 
 // Passes every call on to the backend that runs and writes down what the program took from it:
-// clock readings, keys with the keyboard read that delivered them, the files it opened, and where
-// the backend ended the program.
+// clock readings, keys with the input call (keyboard read or wait) that delivered them, the files
+// it opened, and the input call at which the backend ended the program.
 class RecordingBackend : public Backend {
 public:
     // Writes the record's first lines at once.
@@ -27,14 +27,16 @@ public:
 private:
     // A reading equal to the current time is written without its value.
     std::optional<double> unlessCurrent(double reading) const;
+    // Around each keyboard read and wait: the keys that arrived during it.
+    std::uint64_t beginInputCall();
+    void recordArrivals(std::uint64_t pressesBefore);
 
     Backend& inner_;
     SessionRecordWriter& writer_;
     double startTimeOfDay_;
     KeyQueue* keys_ = nullptr;
     double current_ = 0.0;  // the later of the latest reading and the latest wait's deadline
-    std::uint64_t reads_ = 0;
-    std::uint64_t waits_ = 0;
+    std::uint64_t inputCalls_ = 0;
     bool finished_ = false;
 };
 

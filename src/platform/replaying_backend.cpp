@@ -39,22 +39,28 @@ double ReplayingBackend::nowForTrace() {
 }
 
 void ReplayingBackend::waitUntil(double deadline) {
-    endIfUsedUp(RecordedStop::Call::Wait, ++waits_);
+    beginInputCall();
     inner_.waitUntil(deadline);
+    deliverKeys();
     current_ = std::max(current_, deadline);
 }
 
 void ReplayingBackend::keyboardRead(bool waitingForPress) {
-    endIfUsedUp(RecordedStop::Call::KeyboardRead, ++reads_);
+    beginInputCall();
     inner_.keyboardRead(waitingForPress);
+    deliverKeys();
+}
+
+void ReplayingBackend::deliverKeys() {
     ignoredKeys_ = KeyQueue();
-    for (; nextKey_ < record_.keys.size() && record_.keys[nextKey_].read <= reads_; ++nextKey_)
+    for (; nextKey_ < record_.keys.size() && record_.keys[nextKey_].call <= inputCalls_; ++nextKey_)
         keys_->push(record_.keys[nextKey_].key);
 }
 
-void ReplayingBackend::endIfUsedUp(RecordedStop::Call call, std::uint64_t index) {
+void ReplayingBackend::beginInputCall() {
+    ++inputCalls_;
     if (record_.stop) {
-        if (record_.stop->call == call && record_.stop->index == index) throw ProgramEnd{0, {}};
+        if (*record_.stop == inputCalls_) throw ProgramEnd{0, {}};
         return;
     }
     if (nextKey_ < record_.keys.size()) return;

@@ -30,8 +30,11 @@ public:
     void finish() { finished_ = true; }
 
 private:
-    // Ends the program at the recorded stop, or where the record has nothing more to give.
-    void endIfUsedUp(RecordedStop::Call call, std::uint64_t index);
+    // Counts a keyboard read or wait; ends the program at the recorded stop, or where the
+    // record has nothing more to give.
+    void beginInputCall();
+    // The keys that arrived during the input call, after the backend that runs has had it.
+    void deliverKeys();
     void warn(const std::string& message);
 
     Backend& inner_;
@@ -43,8 +46,7 @@ private:
     std::size_t nextReading_ = 0;
     std::size_t nextTraceReading_ = 0;
     std::size_t nextKey_ = 0;
-    std::uint64_t reads_ = 0;
-    std::uint64_t waits_ = 0;
+    std::uint64_t inputCalls_ = 0;
     std::uint64_t callsSinceReading_ = 0;
     std::map<std::string, std::size_t> opensOf_;  // how often each file has been opened
     bool finished_ = false;

@@ -173,7 +173,7 @@ private:
         } else if (kind == "file") {
             parseFileLine(parts);
         } else if (kind == "stop") {
-            parseStopLine(words(line, 3));
+            parseStopLine(words(line, 2));
         } else if (kind == "end") {
             const std::optional<int> status = parts.size() == 2 ? parseNumber<int>(parts[1]) : std::nullopt;
             if (!status || *status < 0 || *status > 255) fail("expected 'end STATUS'");
@@ -184,13 +184,13 @@ private:
     }
 
     void parseKeyLine(const std::vector<std::string_view>& parts) {
-        const std::optional<std::uint64_t> read = parts.size() == 3 ? parseNumber<std::uint64_t>(parts[1]) : std::nullopt;
-        if (!read || *read < 1) fail("expected 'key READ TOKEN'");
-        if (!record_.keys.empty() && *read < record_.keys.back().read)
-            fail("keyboard read " + std::to_string(*read) + " comes after read " + std::to_string(record_.keys.back().read));
+        const std::optional<std::uint64_t> call = parts.size() == 3 ? parseNumber<std::uint64_t>(parts[1]) : std::nullopt;
+        if (!call || *call < 1) fail("expected 'key CALL TOKEN'");
+        if (!record_.keys.empty() && *call < record_.keys.back().call)
+            fail("input call " + std::to_string(*call) + " comes after call " + std::to_string(record_.keys.back().call));
         const std::optional<Key> key = parseKey(parts[2]);
         if (!key) fail("unknown key '" + std::string(parts[2]) + "'");
-        record_.keys.push_back({*read, *key});
+        record_.keys.push_back({*call, *key});
     }
 
     void parseFileLine(const std::vector<std::string_view>& parts) {
@@ -203,12 +203,11 @@ private:
     }
 
     void parseStopLine(const std::vector<std::string_view>& parts) {
-        const std::optional<std::uint64_t> index = parts.size() == 3 ? parseNumber<std::uint64_t>(parts[2]) : std::nullopt;
-        if (!index || *index < 1 || (parts[1] != "read" && parts[1] != "wait")) fail("expected 'stop read N' or 'stop wait N'");
-        const RecordedStop::Call call = parts[1] == "read" ? RecordedStop::Call::KeyboardRead : RecordedStop::Call::Wait;
-        if (call == RecordedStop::Call::KeyboardRead && !record_.keys.empty() && *index < record_.keys.back().read)
-            fail("the session stops before keyboard read " + std::to_string(record_.keys.back().read));
-        record_.stop = RecordedStop{call, *index};
+        const std::optional<std::uint64_t> call = parts.size() == 2 ? parseNumber<std::uint64_t>(parts[1]) : std::nullopt;
+        if (!call || *call < 1) fail("expected 'stop CALL'");
+        if (!record_.keys.empty() && *call < record_.keys.back().call)
+            fail("the session stops before input call " + std::to_string(record_.keys.back().call));
+        record_.stop = *call;
     }
 
     std::string_view text_;
@@ -251,8 +250,8 @@ void SessionRecordWriter::clockLine(std::string_view kind, std::optional<double>
     line(value ? std::string(kind) + " " + formatNumber(*value) : std::string(kind));
 }
 
-void SessionRecordWriter::key(std::uint64_t read, const Key& key) {
-    line("key " + std::to_string(read) + " " + tokenOfKey(key));
+void SessionRecordWriter::key(std::uint64_t call, const Key& key) {
+    line("key " + std::to_string(call) + " " + tokenOfKey(key));
 }
 
 void SessionRecordWriter::file(const std::string& name, const FileFingerprint& fingerprint) {
@@ -261,10 +260,7 @@ void SessionRecordWriter::file(const std::string& name, const FileFingerprint& f
     line("file " + std::to_string(fingerprint.size) + " " + crc + " " + escapeName(name));
 }
 
-void SessionRecordWriter::stop(const RecordedStop& stop) {
-    line(std::string("stop ") + (stop.call == RecordedStop::Call::KeyboardRead ? "read " : "wait ") +
-         std::to_string(stop.index));
-}
+void SessionRecordWriter::stop(std::uint64_t call) { line("stop " + std::to_string(call)); }
 
 void SessionRecordWriter::end(int status) { line("end " + std::to_string(status)); }
 

@@ -22,19 +22,13 @@ struct RecordError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Where the backend ended the recorded session: at which keyboard read or wait, counted from 1.
-struct RecordedStop {
-    enum class Call { KeyboardRead, Wait };
-    Call call = Call::KeyboardRead;
-    std::uint64_t index = 0;
-};
-
 // A session as recorded: everything the program took from outside, in the order it took it.
+// Keys arrive during keyboard reads and waits, counted together from 1: the program's input calls.
 // A clock reading without a value is "the current time": the latest reading or the deadline of
 // the latest wait, whichever is later. On a virtual clock every reading is one.
 struct SessionRecord {
     struct KeyArrival {
-        std::uint64_t read = 0;  // the keyboard read, counted from 1, that delivered the key
+        std::uint64_t call = 0;  // the input call that delivered the key
         Key key;
     };
     struct OpenedFile {
@@ -48,7 +42,7 @@ struct SessionRecord {
     std::vector<std::optional<double>> traceReadings;  // nowForTrace(), in order
     std::vector<KeyArrival> keys;
     std::vector<OpenedFile> files;
-    std::optional<RecordedStop> stop;
+    std::optional<std::uint64_t> stop;  // the input call at which the backend ended the session
     std::optional<int> endStatus;
 };
 
@@ -68,9 +62,9 @@ public:
     void header(OplCore opl, double startTimeOfDay);
     void reading(std::optional<double> value) { clockLine("t", value); }
     void traceReading(std::optional<double> value) { clockLine("d", value); }
-    void key(std::uint64_t read, const Key& key);
+    void key(std::uint64_t call, const Key& key);
     void file(const std::string& name, const FileFingerprint& fingerprint);
-    void stop(const RecordedStop& stop);
+    void stop(std::uint64_t call);
     void end(int status);
 
     // False once a line could not be written.
