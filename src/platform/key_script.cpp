@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +9,7 @@
 #include "platform/png_writer.h"
 #include "platform/program_end.h"
 #include "platform/screen_reader.h"
+#include "platform/whole_file.h"
 
 namespace froze {
 
@@ -104,18 +104,10 @@ KeyScript KeyScript::fromText(std::string_view text) {
 }
 
 KeyScript KeyScript::fromFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) throw KeyScriptError("cannot read key script file '" + path + "': " + std::strerror(errno));
-    std::string text;
-    char buffer[4096];
-    for (std::size_t got; text.size() <= maximumScriptFileBytes && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        text.append(buffer, got);
-    const int error = std::ferror(file) ? errno : 0;
-    std::fclose(file);
-    if (error) throw KeyScriptError("cannot read key script file '" + path + "': " + std::strerror(error));
-    if (text.size() > maximumScriptFileBytes)
-        throw KeyScriptError("key script file '" + path + "' is longer than 16 MiB");
-    return fromText(text);
+    const WholeFile file = readWholeFile(path, maximumScriptFileBytes);
+    if (file.error) throw KeyScriptError("cannot read key script file '" + path + "': " + std::strerror(file.error));
+    if (file.tooLong) throw KeyScriptError("key script file '" + path + "' is longer than 16 MiB");
+    return fromText(file.bytes);
 }
 
 KeyScript KeyScript::fromStream(std::FILE* stream) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/key_names.h"
+#include "platform/whole_file.h"
 
 namespace froze {
 
@@ -223,18 +224,11 @@ std::string_view oplName(OplCore core) { return core == OplCore::Mame ? "mame" :
 SessionRecord parseSessionRecord(std::string_view text) { return RecordParser(text).parse(); }
 
 SessionRecord loadSessionRecord(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) throw RecordError("cannot read the record '" + path + "': " + std::strerror(errno));
-    std::string text;
-    char buffer[65536];
-    for (std::size_t got; text.size() <= maximumRecordBytes && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        text.append(buffer, got);
-    const int error = std::ferror(file) ? errno : 0;
-    std::fclose(file);
-    if (error) throw RecordError("cannot read the record '" + path + "': " + std::strerror(error));
-    if (text.size() > maximumRecordBytes) throw RecordError("the record '" + path + "' is longer than 512 MiB");
+    const WholeFile file = readWholeFile(path, maximumRecordBytes);
+    if (file.error) throw RecordError("cannot read the record '" + path + "': " + std::strerror(file.error));
+    if (file.tooLong) throw RecordError("the record '" + path + "' is longer than 512 MiB");
     try {
-        return parseSessionRecord(text);
+        return parseSessionRecord(file.bytes);
     } catch (const RecordError& problem) {
         throw RecordError("cannot replay '" + path + "': " + problem.what());
     }
