@@ -36,7 +36,8 @@ TEST(CommandLine, HelpListsEveryOptionAndVersionNamesTheRelease) {
     const auto help = runFroze({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* option : {"--data DIR", "--headless", "--clock HH:MM:SS[.hh]", "--keys SCRIPT", "--trace FILE",
-                               "--wav FILE", "--opl nuked|mame", "--help", "--version"})
+                               "--wav FILE", "--opl nuked|mame", "--record FILE", "--replay FILE", "--help",
+                               "--version"})
         EXPECT_NE(help.out.find("\n  " + std::string(option) + " "), std::string::npos) << option;
 
     const auto version = runFroze({"--version"});
@@ -67,6 +68,11 @@ TEST(CommandLine, BadCommandLinesGiveOneLineNamingTheProblemAndStatus2) {
         {{"--headless", "--trace", "/nonexistent/trace.txt"}, "/nonexistent/trace.txt"},
         {{"--headless", "--trace", "a", "--trace", "b"}, "--trace"},
         {{"--wav", "sound.wav"}, "--headless"},
+        {{"--headless", "--record", "/nonexistent/session.txt"}, "/nonexistent/session.txt"},
+        {{"--headless", "--replay", "/nonexistent/session.txt"}, "/nonexistent/session.txt"},
+        {{"--headless", "--replay", "a", "--record", "b"}, "--record and --replay"},
+        {{"--headless", "--replay", "a", "--clock", "09:00:00"}, "--clock cannot be used with --replay"},
+        {{"--headless", "--replay", "a", "--replay", "b"}, "--replay"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.back());

@@ -129,9 +129,16 @@ TEST(Replay, ABadRecordEndsWithOneLineAndStatusTwoBeforeAnythingIsWritten) {
         EXPECT_EQ(result.out, "");
         for (const char* file : {"t.trace", "w.wav", "s.png"}) EXPECT_FALSE(fs::exists(folder / file)) << file;
     }
-    const RunResult missing = replay(folder, folder / "none.record", {});
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_NE(missing.err.find("cannot read the record"), std::string::npos) << missing.err;
+}
+
+TEST(Replay, ARecordThatCannotBeWrittenIsAFailure) {
+    const Folder folder("full");
+    const RunResult result = recordSession(folder, {"--record", "/dev/full", "--trace", folder / "full.trace"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("cannot write the record '/dev/full'"), std::string::npos) << result.err;
+    const std::vector<std::string> trace = linesOf(readFile(folder / "full.trace"));
+    ASSERT_FALSE(trace.empty());
+    EXPECT_NE(trace.back().find(" end 1 cannot write the record"), std::string::npos) << trace.back();
 }
 
 TEST(Replay, AChangedFileOrAnotherEmulatorWarnsOnceAndTheReplayGoesOn) {
