@@ -77,8 +77,16 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
     CommandLine line;
     bool clockSeen = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string_view option = arguments[i];
+        const std::string_view argument = arguments[i];
+        // "--opt=value" as GNU tools take it: the value is everything after the first '='.
+        const std::size_t equals = argument.starts_with("--") ? argument.find('=') : std::string_view::npos;
+        const std::string_view option = argument.substr(0, equals);
+        std::optional<std::string_view> attached;
+        if (equals != std::string_view::npos) attached = argument.substr(equals + 1);
+        bool valueTaken = false;
         const auto value = [&]() -> std::string_view {
+            valueTaken = true;
+            if (attached) return *attached;
             if (i + 1 >= arguments.size())
                 throw CommandLineError("option " + std::string(option) + " needs an argument");
             return arguments[++i];
@@ -123,8 +131,11 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
         } else if (option.starts_with("-")) {
             throw CommandLineError("unknown option '" + std::string(option) + "' (see --help)");
         } else {
-            throw CommandLineError("unexpected argument '" + std::string(option) + "' (see --help)");
+            throw CommandLineError("unexpected argument '" + std::string(argument) + "' (see --help)");
         }
+        if (attached && !valueTaken)
+            throw CommandLineError("option " + std::string(option) + " takes no value, not '" + std::string(argument) +
+                                   "'");
     }
     if (line.replayPath && line.recordPath) throw CommandLineError("options --record and --replay cannot be used together");
     // The record holds the time of day the session started at.
@@ -145,6 +156,7 @@ std::string helpText() {
         usage.resize(26, ' ');
         text += usage + option.description + "\n";
     }
+    text += "Options with a value take it as the next argument or after '=' (--data=DIR).\n";
     text += "Exit status: 0 normal end or key script used up, 1 failure or no window, 2 bad command line.\n";
     return text;
 }

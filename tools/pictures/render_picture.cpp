@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         const froze::pictures::Picture picture = froze::pictures::renderScene(script);
         const froze::pictures::Canvas& canvas = picture.canvas;
         if (!froze::pictures::writeBmp(argv[2], canvas.width(), canvas.height(), picture.palette,
-                                        canvas.reduce(picture.palette))) {
+                                       canvas.reduce(picture.palette))) {
             std::cerr << argv[2] << ": cannot write\n";
             return 1;
         }
