@@ -34,7 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         froze::runProgram(program);
     } catch (const froze::ProgramEnd&) {
-    } catch (const froze::RuntimeError&) {
-    }
+    } catch (const froze::RuntimeError&) {}
     return 0;
 }

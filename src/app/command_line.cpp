@@ -137,7 +137,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
             throw CommandLineError("option " + std::string(option) + " takes no value, not '" + std::string(argument) +
                                    "'");
     }
-    if (line.replayPath && line.recordPath) throw CommandLineError("options --record and --replay cannot be used together");
+    if (line.replayPath && line.recordPath)
+        throw CommandLineError("options --record and --replay cannot be used together");
     // The record holds the time of day the session started at.
     if (line.replayPath && clockSeen) throw CommandLineError("option --clock cannot be used with --replay");
     if (!line.help && !line.version && !line.headless) {

@@ -189,8 +189,8 @@ int runWindowed(Setup& setup) {
     }
     std::optional<ScriptedBackend> scripted;
     if (setup.script)
-        scripted.emplace(*window, KeyScriptPlayer(std::move(*setup.script), stdout, setup.startDirectory,
-                                                  scriptRole(setup)));
+        scripted.emplace(*window,
+                         KeyScriptPlayer(std::move(*setup.script), stdout, setup.startDirectory, scriptRole(setup)));
     Session session(setup, scripted ? static_cast<Backend&>(*scripted) : *window);
     Machine machine(session.backend(), Trace(setup.trace.file));
     Program program(machine);

@@ -26,9 +26,7 @@ Machine::Machine(Backend& backend, Trace trace) : backend_(backend), trace_(trac
     backend_.attach(screen_, keys_);
 }
 
-double Machine::traceTime() {
-    return timeOfDayAt(backend_.startTimeOfDay(), backend_.nowForTrace());
-}
+double Machine::traceTime() { return timeOfDayAt(backend_.startTimeOfDay(), backend_.nowForTrace()); }
 
 void Machine::traceEvent(std::string_view event, std::string_view args) {
     if (trace_.enabled()) trace_.write(traceTime(), event, args);

@@ -78,10 +78,9 @@ void ReplayingBackend::fileOpened(const std::string& name) {
     // The n-th opening of a name is compared with the n-th recorded opening of that name.
     std::size_t& opened = opensOf_[name];
     std::size_t seen = 0;
-    const auto recorded = std::find_if(record_.files.begin(), record_.files.end(),
-                                       [&](const SessionRecord::OpenedFile& file) {
-                                           return file.name == name && seen++ == opened;
-                                       });
+    const auto recorded =
+        std::find_if(record_.files.begin(), record_.files.end(),
+                     [&](const SessionRecord::OpenedFile& file) { return file.name == name && seen++ == opened; });
     ++opened;
     if (recorded == record_.files.end()) {
         warn("the recorded session did not open '" + name + "' here; the replay may go its own way");

@@ -100,13 +100,12 @@ public:
     SessionRecord parse() {
         const std::optional<std::string_view> first = nextLine();
         if (!first || !first->starts_with(std::string(recordFormatName) + " "))
-            throw RecordError("this is not a session record (its first line is not '" +
-                              std::string(recordFormatName) + " VERSION')");
+            throw RecordError("this is not a session record (its first line is not '" + std::string(recordFormatName) +
+                              " VERSION')");
         const std::optional<int> version = parseNumber<int>(first->substr(recordFormatName.size() + 1));
         if (!version || *version != recordFormatVersion)
             throw RecordError("record format '" + std::string(first->substr(recordFormatName.size() + 1)) +
-                              "' is not known: this froze replays version " +
-                              std::to_string(recordFormatVersion));
+                              "' is not known: this froze replays version " + std::to_string(recordFormatVersion));
         if (!text_.ends_with('\n'))
             throw RecordError("the record is cut in the middle of line " + std::to_string(countLines()));
         parseHeader();
@@ -148,7 +147,8 @@ private:
         const std::optional<std::string_view> start = nextLine();
         const std::optional<double> seconds =
             start && start->starts_with("start ") ? parseNumber<double>(start->substr(6)) : std::nullopt;
-        if (!seconds || !(*seconds >= 0 && *seconds < 86400)) fail("expected 'start SECONDS' with SECONDS from 0 to 86400");
+        if (!seconds || !(*seconds >= 0 && *seconds < 86400))
+            fail("expected 'start SECONDS' with SECONDS from 0 to 86400");
         record_.startTimeOfDay = *seconds;
     }
 
@@ -164,7 +164,8 @@ private:
         if (record_.endStatus) fail("nothing may follow the 'end' line");
         const std::vector<std::string_view> parts = words(line, 4);
         const std::string_view kind = parts[0];
-        if (record_.stop && kind != "end" && kind != "d") fail("only trace readings and 'end' may follow the 'stop' line");
+        if (record_.stop && kind != "end" && kind != "d")
+            fail("only trace readings and 'end' may follow the 'stop' line");
         if (kind == "t") {
             record_.readings.push_back(clockValue(words(line, 3)));
         } else if (kind == "d") {
@@ -185,10 +186,12 @@ private:
     }
 
     void parseKeyLine(const std::vector<std::string_view>& parts) {
-        const std::optional<std::uint64_t> call = parts.size() == 3 ? parseNumber<std::uint64_t>(parts[1]) : std::nullopt;
+        const std::optional<std::uint64_t> call =
+            parts.size() == 3 ? parseNumber<std::uint64_t>(parts[1]) : std::nullopt;
         if (!call || *call < 1) fail("expected 'key CALL TOKEN'");
         if (!record_.keys.empty() && *call < record_.keys.back().call)
-            fail("input call " + std::to_string(*call) + " comes after call " + std::to_string(record_.keys.back().call));
+            fail("input call " + std::to_string(*call) + " comes after call " +
+                 std::to_string(record_.keys.back().call));
         const std::optional<Key> key = parseKey(parts[2]);
         if (!key) fail("unknown key '" + std::string(parts[2]) + "'");
         record_.keys.push_back({*call, *key});
@@ -204,7 +207,8 @@ private:
     }
 
     void parseStopLine(const std::vector<std::string_view>& parts) {
-        const std::optional<std::uint64_t> call = parts.size() == 2 ? parseNumber<std::uint64_t>(parts[1]) : std::nullopt;
+        const std::optional<std::uint64_t> call =
+            parts.size() == 2 ? parseNumber<std::uint64_t>(parts[1]) : std::nullopt;
         if (!call || *call < 1) fail("expected 'stop CALL'");
         if (!record_.keys.empty() && *call < record_.keys.back().call)
             fail("the session stops before input call " + std::to_string(record_.keys.back().call));

@@ -35,9 +35,9 @@ int lineCount(const std::string& text) { return static_cast<int>(std::count(text
 TEST(CommandLine, HelpListsEveryOptionAndVersionNamesTheRelease) {
     const auto help = runFroze({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--data DIR", "--headless", "--clock HH:MM:SS[.hh]", "--keys SCRIPT", "--trace FILE",
-                               "--wav FILE", "--opl nuked|mame", "--record FILE", "--replay FILE", "--help",
-                               "--version"})
+    for (const char* option :
+         {"--data DIR", "--headless", "--clock HH:MM:SS[.hh]", "--keys SCRIPT", "--trace FILE", "--wav FILE",
+          "--opl nuked|mame", "--record FILE", "--replay FILE", "--help", "--version"})
         EXPECT_NE(help.out.find("\n  " + std::string(option) + " "), std::string::npos) << option;
 
     const auto version = runFroze({"--version"});

@@ -92,7 +92,8 @@ TEST(Replay, AHeadlessSessionReplaysToTheSameTraceWavAndScreen) {
 
 TEST(Replay, ARecordCutShortByAKilledProgramReplaysAsFarAsItGoes) {
     const Folder folder("cut");
-    ASSERT_EQ(recordSession(folder, {"--record", folder / "whole.record", "--trace", folder / "whole.trace"}).status, 0);
+    ASSERT_EQ(recordSession(folder, {"--record", folder / "whole.record", "--trace", folder / "whole.trace"}).status,
+              0);
     const std::vector<std::string> whole = linesOf(readFile(folder / "whole.record"));
     std::string cut;
     for (std::size_t i = 0; i < whole.size() / 2; ++i) cut += whole[i] + "\n";
@@ -105,7 +106,8 @@ TEST(Replay, ARecordCutShortByAKilledProgramReplaysAsFarAsItGoes) {
     ASSERT_GT(trace.size(), 100u);
     ASSERT_LT(trace.size(), wholeTrace.size());
     trace.pop_back();  // the end line
-    EXPECT_EQ(trace, std::vector<std::string>(wholeTrace.begin(), wholeTrace.begin() + static_cast<long>(trace.size())));
+    EXPECT_EQ(trace,
+              std::vector<std::string>(wholeTrace.begin(), wholeTrace.begin() + static_cast<long>(trace.size())));
 }
 
 TEST(Replay, ABadRecordEndsWithOneLineAndStatusTwoBeforeAnythingIsWritten) {
@@ -121,8 +123,9 @@ TEST(Replay, ABadRecordEndsWithOneLineAndStatusTwoBeforeAnythingIsWritten) {
     };
     for (const auto& c : cases) {
         writeFile(folder / "bad.record", c.record);
-        const RunResult result = replay(folder, folder / "bad.record",
-                                        {"--trace", folder / "t.trace", "--wav", folder / "w.wav", "--keys", "shot:s.png"});
+        const RunResult result =
+            replay(folder, folder / "bad.record",
+                   {"--trace", folder / "t.trace", "--wav", folder / "w.wav", "--keys", "shot:s.png"});
         EXPECT_EQ(result.status, 2) << c.record;
         EXPECT_EQ(linesOf(result.err).size(), 1u) << result.err;
         EXPECT_NE(result.err.find(c.problem), std::string::npos) << result.err;
@@ -147,8 +150,9 @@ TEST(Replay, AChangedFileOrAnotherEmulatorWarnsOnceAndTheReplayGoesOn) {
 
     const RunResult otherOpl = replay(folder, folder / "game.record", {"--opl", "mame"});
     EXPECT_EQ(otherOpl.status, 0);
-    EXPECT_EQ(otherOpl.err, "froze: warning: the session was recorded with --opl nuked; it replays with mame, "
-                            "so its sound differs\n");
+    EXPECT_EQ(otherOpl.err,
+              "froze: warning: the session was recorded with --opl nuked; it replays with mame, "
+              "so its sound differs\n");
 
     std::string song = readFile(folder / "froze.qvx");
     song[song.size() / 2] = static_cast<char>(song[song.size() / 2] ^ 1);
@@ -181,7 +185,8 @@ TEST(Replay, AKeyScriptBesideAReplayMayWatchButNotType) {
         EXPECT_NE(typed.err.find("beside --replay can only wait, save and print the screen"), std::string::npos)
             << typed.err;
     }
-    EXPECT_EQ(runFroze({"--headless", "--replay", folder / "game.record", "--record", folder / "again.record"}).status, 2);
+    EXPECT_EQ(runFroze({"--headless", "--replay", folder / "game.record", "--record", folder / "again.record"}).status,
+              2);
     EXPECT_EQ(runFroze({"--headless", "--replay", folder / "game.record", "--clock", "09:00:00"}).status, 2);
 }
 
@@ -196,8 +201,8 @@ TEST(Replay, StoredWindowSessionsReplayHeadlessToTheirTraces) {
         if (entry.path().extension() != ".record") continue;
         ++replayed;
         const fs::path expected = fs::path(entry.path()).replace_extension(".trace");
-        const std::string actual = (fs::path(::testing::TempDir()) /
-                                    ("froze_replay_" + std::to_string(getpid()) + ".trace")).string();
+        const std::string actual =
+            (fs::path(::testing::TempDir()) / ("froze_replay_" + std::to_string(getpid()) + ".trace")).string();
         const RunResult result = runFroze({"--headless", "--replay", entry.path().string(), "--trace", actual});
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.err, "") << entry.path();
