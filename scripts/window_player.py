@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""Plays the first Beginner level of froze in a window, as a player at the keyboard would.
+"""Plays froze in a window, as a player at the keyboard would.
 
 It types with xdotool into the focused window and looks at the screen through the game's own
 PrintScreen key, which saves froze-0001.png in the game's working directory: each look finds the
 falling flake and the target, and moves the target under the flake, except for every sixth flake,
-which it lets fall where it will. Once the level is over (the
-target is gone from the screen) it closes the window at the next level's briefing.
+which it lets fall where it will.
 
-usage: window_player.py GAME_DIRECTORY
+  level:    the first Beginner level; once it is over (the target is gone from the screen), the
+            player closes the window at the next level's briefing.
+  practice: the practice game for a while, a step faster for a while, then the player closes the
+            window in the middle of a flake's fall.
+
+usage: window_player.py GAME_DIRECTORY level|practice
 """
 import os
 import struct
@@ -84,10 +88,12 @@ def first_cell(rows, top, bottom, attribute):
     return None
 
 
-def play_level(directory):
+def play(directory, seconds=None):
+    """Plays until the target is gone, or for `seconds`."""
     started = False
     flakes, last_row = 0, 0
-    while True:
+    end = time.monotonic() + seconds if seconds else None
+    while not end or time.monotonic() < end:
         width, _, rows = look(directory)
         target = first_cell(rows, 26 * 16, 27 * 16, TARGET) if width == 640 else None
         if target is None and started:
@@ -110,20 +116,31 @@ def play_level(directory):
 
 
 def main():
-    directory = sys.argv[1]
+    directory, mode = sys.argv[1], sys.argv[2]
     time.sleep(1.0)
     key("1")            # the computer speed question
     time.sleep(1.5)
     key("space")        # past the splash
     time.sleep(1.5)
-    key("Return")       # Begin Game
-    time.sleep(1.0)
-    key("Return")       # Beginner
-    time.sleep(1.5)
-    key("Return")       # past the briefing
-    play_level(directory)
-    time.sleep(1.5)
-    key("alt+F4")       # the player closes the window at the next briefing
+    if mode == "level":
+        key("Return")   # Begin Game
+        time.sleep(1.0)
+        key("Return")   # Beginner
+        time.sleep(1.5)
+        key("Return")   # past the briefing
+        play(directory)
+        time.sleep(1.5)
+    else:
+        key("Down")     # Practice Game
+        time.sleep(0.5)
+        key("Return")
+        time.sleep(1.0)
+        key("Return")   # past "Prepare Your Self!"
+        play(directory, 20)
+        key("Up")
+        play(directory, 10)
+        time.sleep(0.3)
+    key("alt+F4")
 
 
 if __name__ == "__main__":
