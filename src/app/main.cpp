@@ -82,12 +82,10 @@ public:
         return running_;
     }
 
-    // A record that could not be written is a failure; the trace's end line should say so.
-    void checkRecord(ProgramEnd& end) const {
-        if (!writer_ || writer_->ok()) return;
-        const std::string message = "cannot write the record '" + recordPath_ + "'";
-        complain(message);
-        if (end.status == 0) end = ProgramEnd{statusFailure, message};
+    // What to say when the record could not be written so far.
+    std::optional<std::string> recordProblem() const {
+        if (!writer_ || writer_->ok()) return std::nullopt;
+        return "cannot write the record '" + recordPath_ + "'";
     }
 
     // After the trace's end line: the record's last line. Returns the status to end with.
@@ -150,13 +148,16 @@ int runHeadless(Setup& setup) {
     Program program(machine);
 
     ProgramEnd end = runToEnd(machine, program);
-    // The recordings are finished first, so that the trace's end line gives the status we exit with.
+    // The WAV file is finished first, so that the trace's end line gives the status we exit with.
     if (!headless.finishRecording()) {
         const std::string message = "cannot write the WAV file '" + *setup.line.wavPath + "'";
         complain(message);
         if (end.status == 0) end = ProgramEnd{statusFailure, message};
     }
-    session.checkRecord(end);
+    if (const std::optional<std::string> problem = session.recordProblem()) {
+        complain(*problem);
+        if (end.status == 0) end = ProgramEnd{statusFailure, *problem};
+    }
     traceEnd(machine, end, setup.trace.file);
     end.status = session.finish(end);
     if (end.status == statusBadCommandLine) {
@@ -196,7 +197,13 @@ int runWindowed(Setup& setup) {
     Program program(machine);
 
     ProgramEnd end = runToEnd(machine, program);
-    session.checkRecord(end);
+    // Said below with the other failure messages when it is what ends the run.
+    if (const std::optional<std::string> problem = session.recordProblem()) {
+        if (end.status == 0)
+            end = ProgramEnd{statusFailure, *problem};
+        else
+            complain(*problem);
+    }
     traceEnd(machine, end, setup.trace.file);
     end.status = session.finish(end);
     if (!end.message.empty() && end.status != 0) complain(end.message);
