@@ -1,7 +1,8 @@
 // Records a whole eight-level Beginner game played in-process on a virtual clock (as game_speed
 // plays it), then replays the record the way --replay does: prints the record's size per minute
-// of play and how many times faster than real time the replay runs (program time over CPU time,
-// reading the record included). Also the size per minute of the stored window session.
+// of play and how many times faster than real time the recording and the replay run (program
+// time over CPU time, reading the record included). Also the size per minute of the stored window
+// session.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -68,8 +69,10 @@ int main() {
         else
             keys.push("\r");
     };
+    const double recordStart = bench::cpuSeconds();
     const Destination recordedEnd = playGame(recordedMachine, recorded);
     recording.finish(0);
+    const double recordCpu = bench::cpuSeconds() - recordStart;
     const double programSeconds = recordedClock.now();
     std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
     std::rewind(file);
@@ -88,8 +91,9 @@ int main() {
     const bool same = recordedEnd == Destination::WinScreen && replayedEnd == recordedEnd &&
                       replayedClock.now() == programSeconds && replayed.game.score == recorded.game.score;
     const double kilobytes = static_cast<double>(text.size()) / 1024.0;
-    std::printf("record_replay: eight Beginner levels, %.1f s of play: record %.1f KiB, %.1f KiB a minute\n",
-                programSeconds, kilobytes, kilobytes / (programSeconds / 60.0));
+    std::printf("record_replay: eight Beginner levels, %.1f s of play: record %.1f KiB, %.1f KiB a minute, "
+                "written at %.0f x real time (every line flushed)\n",
+                programSeconds, kilobytes, kilobytes / (programSeconds / 60.0), programSeconds / recordCpu);
     std::printf("record_replay: replay %s, CPU time %.3f s, %.0f x real time\n",
                 same ? "reached the same end" : "DID NOT reach the same end", cpu, programSeconds / cpu);
 
