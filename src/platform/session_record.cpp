@@ -14,6 +14,8 @@ namespace {
 
 // A day of play in a window makes a few hundred MiB; past this a file is not one of ours.
 constexpr std::size_t maximumRecordBytes = 512u * 1024 * 1024;
+// Thirty years of program time: far beyond any session, and still exact to the microsecond.
+constexpr double maximumProgramSeconds = 1e9;
 
 std::string formatNumber(double value) {
     char text[32];
@@ -155,8 +157,9 @@ private:
     std::optional<double> clockValue(const std::vector<std::string_view>& parts) const {
         if (parts.size() == 1) return std::nullopt;
         const std::optional<double> value = parseNumber<double>(parts[1]);
-        if (parts.size() > 2 || !value || !std::isfinite(*value) || *value < 0)
-            fail("expected '" + std::string(parts[0]) + "' or '" + std::string(parts[0]) + " SECONDS'");
+        if (parts.size() > 2 || !value || !(*value >= 0 && *value <= maximumProgramSeconds))
+            fail("expected '" + std::string(parts[0]) + "' or '" + std::string(parts[0]) +
+                 " SECONDS' with SECONDS from 0 to 1e9");
         return value;
     }
 

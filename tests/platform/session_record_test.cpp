@@ -80,6 +80,7 @@ TEST(SessionRecord, ABadRecordIsRefusedNamingTheProblem) {
         {header + "t x\n", "line 4: expected 't' or 't SECONDS'"},
         {header + "t -1\n", "line 4"},
         {header + "t inf\n", "line 4"},
+        {header + "t 1e10\n", "line 4"},
         {header + "t 1 2\n", "line 4"},
         {header + "d nan\n", "line 4"},
         {header + "key 0 x\n", "line 4: expected 'key CALL TOKEN'"},
