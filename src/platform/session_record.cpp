@@ -1,9 +1,8 @@
 #include "platform/session_record.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstring>
-#include <limits>
+#include <type_traits>
 
 #include "platform/key_names.h"
 #include "platform/whole_file.h"
@@ -149,7 +148,8 @@ private:
         const std::optional<std::string_view> start = nextLine();
         const std::optional<double> seconds =
             start && start->starts_with("start ") ? parseNumber<double>(start->substr(6)) : std::nullopt;
-        if (!seconds || !(*seconds >= 0 && *seconds < 86400))
+        // A leap second's clock reads 23:59:60.
+        if (!seconds || !(*seconds >= 0 && *seconds < 86401))
             fail("expected 'start SECONDS' with SECONDS from 0 to 86400");
         record_.startTimeOfDay = *seconds;
     }

@@ -74,7 +74,7 @@ TEST(SessionRecord, ABadRecordIsRefusedNamingTheProblem) {
         {"froze-record 1", "cut in the middle of line 1"},
         {"froze-record 1\nopl adlib\nstart 0\n", "line 2: expected 'opl nuked'"},
         {"froze-record 1\nopl nuked\nt\n", "line 3: expected 'start SECONDS'"},
-        {"froze-record 1\nopl nuked\nstart 86400\n", "line 3"},
+        {"froze-record 1\nopl nuked\nstart 86401\n", "line 3"},
         {header + "\n", "line 4: unknown event ''"},
         {header + "mouse 1 2\n", "line 4: unknown event 'mouse'"},
         {header + "t x\n", "line 4: expected 't' or 't SECONDS'"},
