@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/game_folder.h"
 #include "platform/scripted_backend.h"
 #include "flow/dispatcher.h"
 #include "base/program.h"
@@ -188,6 +189,8 @@ int runWindowed(Setup& setup) {
         complain("there is no display to open a window on (" + error + "); use --headless to run without one");
         return statusFailure;
     }
+    // The game's folder may be the installed, read-only one: screenshots go where the player started.
+    window->saveScreenshotsIn(setup.startDirectory);
     std::optional<ScriptedBackend> scripted;
     if (setup.script)
         scripted.emplace(*window,
@@ -213,6 +216,23 @@ int runWindowed(Setup& setup) {
     return end.status;
 }
 #endif
+
+// Without --data: the installed game runs in the folder of its files, a build tree where it starts.
+std::optional<int> enterDefaultGameFolder() {
+    try {
+        const std::optional<std::filesystem::path> folder = defaultGameFolder(runningExecutable());
+        std::error_code error;
+        if (folder) std::filesystem::current_path(*folder, error);
+        if (error) {
+            complain("cannot change to the game's folder '" + folder->string() + "': " + error.message());
+            return statusFailure;
+        }
+    } catch (const GameFolderError& error) {
+        complain(error.what());
+        return statusFailure;
+    }
+    return std::nullopt;
+}
 
 // Checks and opens what the command line names. Paths are taken from where froze starts, so
 // they are resolved before --data changes the working directory. Returns a status to end with.
@@ -255,6 +275,8 @@ std::optional<int> prepare(Setup& setup) {
             complain("cannot change to the data directory '" + *setup.line.dataDirectory + "': " + error.message());
             return statusBadCommandLine;
         }
+    } else if (const std::optional<int> status = enterDefaultGameFolder()) {
+        return status;
     }
 #ifndef FROZE_WINDOWED
     if (!setup.line.headless) {
