@@ -11,14 +11,18 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/game_folder.h"
 #include "app/output_files.h"
 #include "base/program.h"
 #include "flow/dispatcher.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/key_script.h"
 #include "platform/machine.h"
+#include "platform/recording_backend.h"
+#include "platform/replaying_backend.h"
 #include "platform/screen_reader.h"
 #include "platform/scripted_backend.h"
+#include "platform/session_record.h"
 #include "platform/stop_signals.h"
 #ifdef FROZE_WINDOWED
 #include "platform/sdl/sdl_backend.h"
@@ -44,19 +48,70 @@ bool writeOut(const std::string& text) {
 struct Setup {
     CommandLine line;
     std::optional<KeyScript> script;
+    std::optional<SessionRecord> replay;
     std::filesystem::path startDirectory;
     OutputFile trace;
+    OutputFile record;
     OutputFile wav;
 };
 
-std::string fromStartDirectory(const Setup& setup, const std::string& path) {
-    return (setup.startDirectory / path).string();
+KeyScriptPlayer::Role scriptRole(const Setup& setup) {
+    return setup.replay ? KeyScriptPlayer::Role::Watches : KeyScriptPlayer::Role::TypesKeys;
 }
 
 // A failure after the run has ended becomes the run's status, unless it already has a worse one.
 void failAfterTheEnd(ProgramEnd& end, const std::string& message) {
     complain(message);
     if (end.status == 0) end = ProgramEnd{statusFailure, message, true};
+}
+
+// The recorder or the replayer that the command line asks for, around the backend that runs.
+class Session {
+public:
+    Session(Setup& setup, Backend& running) : running_(running) {
+        if (setup.replay) {
+            replaying_.emplace(running, std::move(*setup.replay), stderr);
+        } else if (setup.record.stream()) {
+            writer_.emplace(setup.record.stream());
+            recording_.emplace(running, *writer_, setup.line.opl);
+        }
+        recordPath_ = setup.line.recordPath.value_or("");
+    }
+
+    Backend& backend() {
+        if (replaying_) return *replaying_;
+        if (recording_) return *recording_;
+        return running_;
+    }
+
+    // Before the trace's end line: a record that could not be written so far fails the run.
+    void checkRecord(ProgramEnd& end) const {
+        if (writer_ && !writer_->ok()) failAfterTheEnd(end, "cannot write the record '" + recordPath_ + "'");
+    }
+
+    // After the trace's end line: the record's last line. Returns the status to end with.
+    int finish(const ProgramEnd& end, OutputFile& record) {
+        if (replaying_) replaying_->finish();
+        if (!recording_) return end.status;
+        const bool wasOk = writer_->ok();
+        recording_->finish(end.status);
+        if (!record.finish() || (wasOk && !writer_->ok())) {
+            complain("cannot write the record '" + recordPath_ + "'");
+            if (end.status == 0) return statusFailure;
+        }
+        return end.status;
+    }
+
+private:
+    Backend& running_;
+    std::optional<SessionRecordWriter> writer_;
+    std::optional<RecordingBackend> recording_;
+    std::optional<ReplayingBackend> replaying_;
+    std::string recordPath_;
+};
+
+std::string fromStartDirectory(const Setup& setup, const std::string& path) {
+    return (setup.startDirectory / path).string();
 }
 
 // The final screen goes to standard output, unless standard output has already failed (and
@@ -67,24 +122,36 @@ void writeFinalScreen(ProgramEnd& end, const std::string& text) {
         failAfterTheEnd(end, std::string("cannot write the screen to standard output: ") + std::strerror(errno));
 }
 
-// The trace is emptied only now that the run starts.
-bool startTrace(Setup& setup) {
-    std::string error;
-    if (setup.trace.start(error)) return true;
-    complain("cannot write the trace file '" + setup.trace.path() + "': " + error);
-    return false;
+// The files written during the run are emptied only now that it starts.
+bool startOutputs(Setup& setup) {
+    for (OutputFile* file : {&setup.trace, &setup.record}) {
+        std::string error;
+        if (file->start(error)) continue;
+        complain("cannot write '" + file->path() + "': " + error);
+        return false;
+    }
+    setup.wav.closeForLater();
+    return true;
 }
 
-// The trace's last line says how the program ended; a trace that could not be written is a
-// failure of its own, told on standard error since the trace cannot say it.
-int finishRun(Machine& machine, Setup& setup, ProgramEnd end) {
+// The trace's last line says how the program ended, stamped `endTime` when that was read
+// earlier; a trace that could not be written is a failure of its own, told on standard error
+// since the trace cannot say it. Then the record's last line, and a stop signal ends the process
+// by that signal.
+int finishRun(Machine& machine, Setup& setup, Session& session, ProgramEnd end,
+              std::optional<double> endTime = std::nullopt) {
     std::string args = std::to_string(end.status);
     if (!end.message.empty()) args += " " + end.message;
-    machine.traceEvent("end", args);
+    if (endTime) {
+        machine.traceEventAt(*endTime, "end", args);
+    } else {
+        machine.traceEvent("end", args);
+    }
     if (!setup.trace.finish()) {
         complain("cannot write the trace file '" + setup.trace.path() + "'");
         if (end.status == 0) end.status = statusFailure;
     }
+    end.status = session.finish(end, setup.record);
     if (const int signal = stopSignal()) endBySignal(signal);
     return end.status;
 }
@@ -92,26 +159,32 @@ int finishRun(Machine& machine, Setup& setup, ProgramEnd end) {
 int runHeadless(Setup& setup) {
     HeadlessBackend::Options options;
     if (setup.line.clock) options.startTimeOfDay = *setup.line.clock;
+    if (setup.replay) options.startTimeOfDay = setup.replay->startTimeOfDay;
     options.wavPath = setup.line.wavPath;
     options.opl = setup.line.opl;
     KeyScript script = setup.script ? std::move(*setup.script) : KeyScript::fromText("");
-    if (!startTrace(setup)) return statusFailure;
-    setup.wav.closeForLater();
-    HeadlessBackend headless(options, KeyScriptPlayer(std::move(script), stdout, setup.startDirectory));
-    StopSignalBackend backend(headless);
+    if (!startOutputs(setup)) return statusFailure;
+    HeadlessBackend headless(options,
+                             KeyScriptPlayer(std::move(script), stdout, setup.startDirectory, scriptRole(setup)));
+    Session session(setup, headless);
+    StopSignalBackend backend(session.backend());
     Machine machine(backend, Trace(setup.trace.stream()));
     Program program(machine);
 
     ProgramEnd end = runToEnd(program);
     if (end.reportOnStandardError) complain(end.message);
-    // The recording and the final screen come first, so that the trace's end line gives the
-    // status we exit with.
+    // The WAV file, the record so far and the final screen come first, so that the trace's end
+    // line gives the status we exit with.
     if (!headless.finishRecording()) failAfterTheEnd(end, "cannot write the WAV file '" + *setup.line.wavPath + "'");
+    session.checkRecord(end);
+    // The end line's time is read before the final screen's, as a recorded session read them.
+    std::optional<double> endTime;
+    if (machine.tracing()) endTime = machine.traceTime();
     if (end.status != statusBadCommandLine && !stopSignal()) {
         const double time = machine.traceTime();
         writeFinalScreen(end, textDump(machine.screen(), time) + attributeDump(machine.screen(), time));
     }
-    return finishRun(machine, setup, end);
+    return finishRun(machine, setup, session, end, endTime);
 }
 
 #ifdef FROZE_WINDOWED
@@ -130,23 +203,28 @@ int runWindowed(Setup& setup) {
     std::string error;
     std::unique_ptr<SdlBackend> window = SdlBackend::open(setup.line.opl, error);
     if (!window) {
-        setup.trace.abandon();
+        for (OutputFile* file : {&setup.trace, &setup.record}) file->abandon();
         complain("there is no display to open a window on (" + error + "); use --headless to run without one");
         return statusFailure;
     }
-    if (!startTrace(setup)) return statusFailure;
+    if (!startOutputs(setup)) return statusFailure;
+    // The game's folder may be the installed, read-only one: screenshots go where the player started.
+    window->saveScreenshotsIn(setup.startDirectory);
     std::optional<ScriptedBackend> scripted;
     if (setup.script)
-        scripted.emplace(*window, KeyScriptPlayer(std::move(*setup.script), stdout, setup.startDirectory));
-    StopSignalBackend backend(scripted ? static_cast<Backend&>(*scripted) : *window);
+        scripted.emplace(*window,
+                         KeyScriptPlayer(std::move(*setup.script), stdout, setup.startDirectory, scriptRole(setup)));
+    Session session(setup, scripted ? static_cast<Backend&>(*scripted) : *window);
+    StopSignalBackend backend(session.backend());
     Machine machine(backend, Trace(setup.trace.stream()));
     Program program(machine);
 
     ProgramEnd end = runToEnd(program);
     if (!end.message.empty() && end.status != 0) complain(end.message);
+    session.checkRecord(end);
     const bool holdScreen = end.status != statusBadCommandLine && !stopSignal();
     if (holdScreen) writeFinalScreen(end, finalTextScreen(machine.screen()));
-    const int status = finishRun(machine, setup, end);
+    const int status = finishRun(machine, setup, session, end);
     if (holdScreen) {
         // Everything is written: from here a stop signal may end the process at once.
         releaseStopSignals();
@@ -157,6 +235,23 @@ int runWindowed(Setup& setup) {
 }
 #endif
 
+// Without --data: the installed game runs in the folder of its files, a build tree where it starts.
+std::optional<int> enterDefaultGameFolder() {
+    try {
+        const std::optional<std::filesystem::path> folder = defaultGameFolder(runningExecutable());
+        std::error_code error;
+        if (folder) std::filesystem::current_path(*folder, error);
+        if (error) {
+            complain("cannot change to the game's folder '" + folder->string() + "': " + error.message());
+            return statusFailure;
+        }
+    } catch (const GameFolderError& error) {
+        complain(error.what());
+        return statusFailure;
+    }
+    return std::nullopt;
+}
+
 // Opens the files the command line names for writing; when one cannot be opened, none of them
 // is left created.
 std::optional<int> openOutputFiles(Setup& setup) {
@@ -165,12 +260,14 @@ std::optional<int> openOutputFiles(Setup& setup) {
         const std::optional<std::string>& path;
         const char* what;
     };
-    const Output outputs[] = {{setup.trace, setup.line.tracePath, "trace"}, {setup.wav, setup.line.wavPath, "WAV"}};
+    const Output outputs[] = {{setup.trace, setup.line.tracePath, "the trace file"},
+                              {setup.record, setup.line.recordPath, "the record"},
+                              {setup.wav, setup.line.wavPath, "the WAV file"}};
     for (const Output& output : outputs) {
         std::string error;
         if (!output.path || output.file.open(*output.path, error)) continue;
         for (const Output& opened : outputs) opened.file.abandon();
-        complain("cannot write the " + std::string(output.what) + " file '" + *output.path + "': " + error);
+        complain("cannot write " + std::string(output.what) + " '" + *output.path + "': " + error);
         return statusBadCommandLine;
     }
     return std::nullopt;
@@ -194,6 +291,26 @@ std::optional<int> prepare(Setup& setup) {
     }
     if (setup.line.tracePath) setup.line.tracePath = fromStartDirectory(setup, *setup.line.tracePath);
     if (setup.line.wavPath) setup.line.wavPath = fromStartDirectory(setup, *setup.line.wavPath);
+    if (setup.line.recordPath) setup.line.recordPath = fromStartDirectory(setup, *setup.line.recordPath);
+    if (setup.line.replayPath) {
+        try {
+            setup.replay = loadSessionRecord(fromStartDirectory(setup, *setup.line.replayPath));
+        } catch (const RecordError& recordError) {
+            complain(recordError.what());
+            return statusBadCommandLine;
+        }
+        const std::optional<std::string> key = setup.script ? setup.script->firstKeyToken() : std::nullopt;
+        if (key) {
+            complain(keysBesideReplayMessage(*key));
+            return statusBadCommandLine;
+        }
+        if (!setup.line.oplGiven) {
+            setup.line.opl = setup.replay->opl;
+        } else if (setup.line.opl != setup.replay->opl) {
+            complain("warning: the session was recorded with --opl " + std::string(oplName(setup.replay->opl)) +
+                     "; it replays with " + std::string(oplName(setup.line.opl)) + ", so its sound differs");
+        }
+    }
 
     if (setup.line.dataDirectory) {
         std::filesystem::current_path(*setup.line.dataDirectory, error);
@@ -201,6 +318,8 @@ std::optional<int> prepare(Setup& setup) {
             complain("cannot change to the data directory '" + *setup.line.dataDirectory + "': " + error.message());
             return statusBadCommandLine;
         }
+    } else if (const std::optional<int> status = enterDefaultGameFolder()) {
+        return status;
     }
 #ifndef FROZE_WINDOWED
     if (!setup.line.headless) {

@@ -25,8 +25,10 @@ Machine::Machine(Backend& backend, Trace trace) : backend_(backend), trace_(trac
     backend_.attach(screen_, keys_);
 }
 
-double Machine::traceTime() {
-    return timeOfDayAt(backend_.startTimeOfDay(), backend_.now());
+double Machine::traceTime() { return timeOfDayAt(backend_.startTimeOfDay(), backend_.nowForTrace()); }
+
+void Machine::traceEventAt(double timeOfDay, std::string_view event, std::string_view args) {
+    trace_.write(timeOfDay, event, args);
 }
 
 void Machine::traceEvent(std::string_view event, std::string_view args) {
@@ -113,6 +115,7 @@ void Machine::seedRandom(float seed) {
 void Machine::openBinaryFile(const std::string& name) {
     traceEvent("open", name);
     file_.open(name);
+    backend_.fileOpened(name);
 }
 
 std::string Machine::readBytes(std::int32_t count) {

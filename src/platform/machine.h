@@ -82,7 +82,10 @@ public:
     Screen& screen() { return screen_; }
     Backend& backend() { return backend_; }
     double traceTime();  // seconds since midnight, unrounded, for trace lines and screen dumps
+    bool tracing() const { return trace_.enabled(); }
     void traceEvent(std::string_view event, std::string_view args = {});
+    // An event stamped with a time read earlier by traceTime().
+    void traceEventAt(double timeOfDay, std::string_view event, std::string_view args = {});
     // Prints a run-time error at the cursor; main then ends with status 1.
     ProgramEnd reportRuntimeError(const RuntimeError& error);
 

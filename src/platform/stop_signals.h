@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/backend.h"
 
 namespace froze {
@@ -23,9 +25,11 @@ public:
     void attach(const Screen& screen, KeyQueue& keys) override { inner_.attach(screen, keys); }
     double now() override { return inner_.now(); }
     double startTimeOfDay() override { return inner_.startTimeOfDay(); }
+    double nowForTrace() override { return inner_.nowForTrace(); }
     void waitUntil(double deadline) override;
     void keyboardRead(bool waitingForPress) override;
     SoundSink& sound() override { return inner_.sound(); }
+    void fileOpened(const std::string& name) override { inner_.fileOpened(name); }
 
 private:
     Backend& inner_;

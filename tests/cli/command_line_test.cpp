@@ -37,8 +37,9 @@ int lineCount(const std::string& text) { return static_cast<int>(std::count(text
 TEST(CommandLine, HelpListsEveryOptionAndVersionNamesTheRelease) {
     const auto help = runFroze({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--data DIR", "--headless", "--clock HH:MM:SS[.hh]", "--keys SCRIPT", "--trace FILE",
-                               "--wav FILE", "--opl nuked|mame", "--help", "--version"})
+    for (const char* option :
+         {"--data DIR", "--headless", "--clock HH:MM:SS[.hh]", "--keys SCRIPT", "--trace FILE", "--wav FILE",
+          "--opl nuked|mame", "--record FILE", "--replay FILE", "--help", "--version"})
         EXPECT_NE(help.out.find("\n  " + std::string(option) + " "), std::string::npos) << option;
 
     const auto version = runFroze({"--version"});
@@ -69,6 +70,11 @@ TEST(CommandLine, BadCommandLinesGiveOneLineNamingTheProblemAndStatus2) {
         {{"--headless", "--trace", "/nonexistent/trace.txt"}, "/nonexistent/trace.txt"},
         {{"--headless", "--trace", "a", "--trace", "b"}, "--trace"},
         {{"--wav", "sound.wav"}, "--headless"},
+        {{"--headless", "--record", "/nonexistent/session.txt"}, "/nonexistent/session.txt"},
+        {{"--headless", "--replay", "/nonexistent/session.txt"}, "/nonexistent/session.txt"},
+        {{"--headless", "--replay", "a", "--record", "b"}, "--record and --replay"},
+        {{"--headless", "--replay", "a", "--clock", "09:00:00"}, "--clock cannot be used with --replay"},
+        {{"--headless", "--replay", "a", "--replay", "b"}, "--replay"},
         {{"--headless", "--fast=1"}, "--fast"},
         {{"--headless=yes"}, "--headless=yes"},
         {{"--headless", "--clock=24:00:00"}, "24:00:00"},

@@ -25,6 +25,7 @@ public:
     int height() const { return height_; }
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
     Colour& at(int x, int y) { return pixels_[index(x, y)]; }
+    Colour at(int x, int y) const { return pixels_[index(x, y)]; }
     void set(int x, int y, Colour c) {
         if (contains(x, y)) at(x, y) = c;
     }
