@@ -11,14 +11,16 @@ struct OptionHelp {
     const char* description;
 };
 
-constexpr std::array<OptionHelp, 9> optionHelp{{
+constexpr std::array<OptionHelp, 11> optionHelp{{
     {"--data DIR", "change to DIR, where the game's files are, before starting"},
     {"--headless", "no window and no sound device; program time is a virtual clock"},
     {"--clock HH:MM:SS[.hh]", "headless: time of day at which the virtual clock starts (default 12:00:00)"},
     {"--keys SCRIPT", "type keys from SCRIPT: the script itself, @FILE to read a file, @- to read standard input"},
     {"--trace FILE", "write one line per event (mode, play, fm, key, seed, open, delete, end) to FILE"},
     {"--wav FILE", "headless: render the program's sound into a 16-bit PCM WAV file"},
-    {"--opl nuked|mame", "which FM emulator to use (default nuked)"},
+    {"--opl nuked|mame", "which FM emulator to use (default nuked; a replay takes the record's)"},
+    {"--record FILE", "write what the session takes from outside (clock, keys, files) to FILE"},
+    {"--replay FILE", "play the session recorded in FILE again; --keys may then only wait, shot: and print"},
     {"--help", "show this help and end"},
     {"--version", "show the version and end"},
 }};
@@ -73,7 +75,7 @@ std::optional<double> parseClock(std::string_view text) {
 
 CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
     CommandLine line;
-    bool clockSeen = false, oplSeen = false;
+    bool clockSeen = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         // "--opt=value" as GNU tools take it: the value is everything after the first '='.
@@ -103,6 +105,10 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
             setOnce(line.tracePath, option, value());
         } else if (option == "--wav") {
             setOnce(line.wavPath, option, value());
+        } else if (option == "--record") {
+            setOnce(line.recordPath, option, value());
+        } else if (option == "--replay") {
+            setOnce(line.replayPath, option, value());
         } else if (option == "--clock") {
             const std::string_view text = value();
             if (clockSeen) throw CommandLineError("option --clock is given more than once");
@@ -113,8 +119,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
                                        "': expected HH:MM:SS or HH:MM:SS.hh, for instance 09:30:00");
         } else if (option == "--opl") {
             const std::string_view text = value();
-            if (oplSeen) throw CommandLineError("option --opl is given more than once");
-            oplSeen = true;
+            if (line.oplGiven) throw CommandLineError("option --opl is given more than once");
+            line.oplGiven = true;
             if (text == "nuked") {
                 line.opl = OplCore::Nuked;
             } else if (text == "mame") {
@@ -131,6 +137,10 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
             throw CommandLineError("option " + std::string(option) + " takes no value, not '" + std::string(argument) +
                                    "'");
     }
+    if (line.replayPath && line.recordPath)
+        throw CommandLineError("options --record and --replay cannot be used together");
+    // The record holds the time of day the session started at.
+    if (line.replayPath && clockSeen) throw CommandLineError("option --clock cannot be used with --replay");
     if (!line.help && !line.version && !line.headless) {
         if (line.clock) throw CommandLineError("option --clock needs --headless");
         if (line.wavPath) throw CommandLineError("option --wav needs --headless");

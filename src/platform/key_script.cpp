@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -11,6 +10,7 @@
 #include "platform/png_writer.h"
 #include "platform/program_end.h"
 #include "platform/screen_reader.h"
+#include "platform/whole_file.h"
 
 namespace froze {
 
@@ -103,18 +103,10 @@ KeyScript KeyScript::fromText(std::string_view text) {
 }
 
 KeyScript KeyScript::fromFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) throw KeyScriptError("cannot read key script file '" + path + "': " + std::strerror(errno));
-    std::string text;
-    char buffer[4096];
-    for (std::size_t got; text.size() <= maximumScriptFileBytes && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        text.append(buffer, got);
-    const int error = std::ferror(file) ? errno : 0;
-    std::fclose(file);
-    if (error) throw KeyScriptError("cannot read key script file '" + path + "': " + std::strerror(error));
-    if (text.size() > maximumScriptFileBytes)
-        throw KeyScriptError("key script file '" + path + "' is longer than 16 MiB");
-    return fromText(text);
+    const WholeFile file = readWholeFile(path, maximumScriptFileBytes);
+    if (file.error) throw KeyScriptError("cannot read key script file '" + path + "': " + std::strerror(file.error));
+    if (file.tooLong) throw KeyScriptError("key script file '" + path + "' is longer than 16 MiB");
+    return fromText(file.bytes);
 }
 
 KeyScript KeyScript::fromStream(std::FILE* stream) {
@@ -134,7 +126,6 @@ KeyScript KeyScript::fromArgument(std::string_view argument) {
 std::optional<std::string> KeyScript::readStreamToken() {
     int c = std::getc(stream_);
     while (c != EOF && isScriptSpace(c)) c = std::getc(stream_);
-    if (c == EOF) return std::nullopt;
     std::string token;
     while (c != EOF && !isScriptSpace(c)) {
         if (token.size() == maximumTokenLength)
@@ -142,6 +133,10 @@ std::optional<std::string> KeyScript::readStreamToken() {
         token.push_back(static_cast<char>(c));
         c = std::getc(stream_);
     }
+    // A stream that fails is no script that has ended.
+    if (c == EOF && std::ferror(stream_))
+        throw KeyScriptError(std::string("cannot read the key script from standard input: ") + std::strerror(errno));
+    if (token.empty()) return std::nullopt;
     return token;
 }
 
@@ -163,8 +158,19 @@ std::optional<ScriptStep> KeyScript::next() {
     }
 }
 
-KeyScriptPlayer::KeyScriptPlayer(KeyScript script, std::FILE* dumps, std::filesystem::path shotDirectory)
-    : script_(std::move(script)), dumps_(dumps), shotDirectory_(std::move(shotDirectory)) {}
+std::optional<std::string> KeyScript::firstKeyToken() const {
+    for (const ScriptToken& token : tokens_)
+        if (token.step.kind == ScriptStep::Kind::Press) return tokenOfKey(token.step.key);
+    return std::nullopt;
+}
+
+std::string keysBesideReplayMessage(std::string_view token) {
+    return "a key script beside --replay can only wait, save and print the screen; '" + std::string(token) +
+           "' is a key";
+}
+
+KeyScriptPlayer::KeyScriptPlayer(KeyScript script, std::FILE* dumps, std::filesystem::path shotDirectory, Role role)
+    : script_(std::move(script)), dumps_(dumps), shotDirectory_(std::move(shotDirectory)), role_(role) {}
 
 void KeyScriptPlayer::attach(const Screen& screen, KeyQueue& keys) {
     screen_ = &screen;
@@ -173,12 +179,17 @@ void KeyScriptPlayer::attach(const Screen& screen, KeyQueue& keys) {
 
 void KeyScriptPlayer::keyboardRead(bool waitingForPress, double now, double timeOfDay) {
     if (!keys_->empty() && !waitingForPress) return;
-    if (now + timeTolerance < resumeAt_) return;
+    if (usedUp_ || now + timeTolerance < resumeAt_) return;
     for (;;) {
         const std::optional<ScriptStep> step = script_.next();
-        if (!step) throw ProgramEnd{0, {}};
+        if (!step) {
+            if (role_ == Role::TypesKeys) throw ProgramEnd{0, {}};
+            usedUp_ = true;
+            return;
+        }
         switch (step->kind) {
             case ScriptStep::Kind::Press:
+                if (role_ == Role::Watches) throw KeyScriptError(keysBesideReplayMessage(tokenOfKey(step->key)));
                 keys_->push(step->key);
                 return;
             case ScriptStep::Kind::Wait:
@@ -199,8 +210,9 @@ void KeyScriptPlayer::keyboardRead(bool waitingForPress, double now, double time
 }
 
 void KeyScriptPlayer::printDump(const std::string& dump) {
-    std::fwrite(dump.data(), 1, dump.size(), dumps_);
-    std::fflush(dumps_);
+    const bool written = std::fwrite(dump.data(), 1, dump.size(), dumps_) == dump.size();
+    if (std::fflush(dumps_) != 0 || !written)
+        throw OutputFailure(std::string("cannot write the screen to standard output: ") + std::strerror(errno));
 }
 
 void KeyScriptPlayer::saveShot(const std::string& file) {
@@ -208,7 +220,7 @@ void KeyScriptPlayer::saveShot(const std::string& file) {
                                            ? std::filesystem::path(file)
                                            : shotDirectory_ / file;
     if (!writeScreenPng(*screen_, path.string()))
-        std::fprintf(stderr, "froze: cannot write screenshot '%s'\n", path.string().c_str());
+        throw OutputFailure("cannot write the screenshot '" + path.string() + "'");
 }
 
 }  // namespace froze
