@@ -36,6 +36,6 @@ int main() {
     std::sort(sorted.begin(), sorted.end());
     std::printf("pause accuracy: %d x p20, median error %.3f ms, worst %.3f ms\n", pauses,
                 1000.0 * sorted[sorted.size() / 2], 1000.0 * sorted.back());
-    backend.finish(0);
+    backend.finish(0, nullptr);
     return 0;
 }

@@ -1,7 +1,9 @@
 // The program in a web page: the same screens on the browser backend. The page passes the
-// command line's --opl and --trace from its address (?opl=mame, ?trace); the trace is
-// written into the page's file system.
+// command line's --opl and --trace from its address (?opl=mame, ?trace); the trace is written
+// into the page's file system. Every session is recorded there too, so that the page can offer
+// the record for download after the game: `froze --replay` plays it again, to the last FM write.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,7 +12,15 @@
 #include "base/program.h"
 #include "flow/dispatcher.h"
 #include "platform/machine.h"
+#include "platform/recording_backend.h"
+#include "platform/session_record.h"
 #include "platform/web/web_backend.h"
+
+namespace {
+
+constexpr const char* recordName = "froze.record";
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace froze;
@@ -24,22 +34,28 @@ int main(int argc, char** argv) {
     std::FILE* trace = line.tracePath ? std::fopen(line.tracePath->c_str(), "w") : nullptr;
     // Whole lines reach the file at once, so the page can read it while the game runs.
     if (trace) std::setvbuf(trace, nullptr, _IOLBF, 0);
-    WebBackend backend(line.opl);
+    std::FILE* record = std::fopen(recordName, "w");
+    WebBackend web(line.opl);
+    std::optional<SessionRecordWriter> writer;
+    std::optional<RecordingBackend> recording;
+    if (record) {
+        writer.emplace(record);
+        recording.emplace(web, *writer, line.opl);
+    }
+    Backend& backend = recording ? static_cast<Backend&>(*recording) : web;
     Machine machine(backend, Trace(trace));
     Program program(machine);
-    ProgramEnd end;
-    try {
-        runProgram(program);
-    } catch (const ProgramEnd& ended) {
-        end = ended;
-    } catch (const RuntimeError& error) {
-        end = machine.reportRuntimeError(error);
-    }
+    const ProgramEnd end = runToEnd(program);
     std::string args = std::to_string(end.status);
     if (!end.message.empty()) args += " " + end.message;
     machine.traceEvent("end", args);
     if (trace) std::fclose(trace);
     if (!end.message.empty()) std::fprintf(stderr, "froze: %s\n", end.message.c_str());
-    backend.finish(end.status);
+    bool recorded = false;
+    if (recording) {
+        recording->finish(end.status);
+        recorded = writer->ok() && std::fclose(record) == 0;
+    }
+    web.finish(end.status, recorded ? recordName : nullptr);
     return end.status;
 }

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
+#include <type_traits>
 
 namespace froze {
 
@@ -12,13 +14,22 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+template <typename Number>
+Number readBack(const char* text) {
+    if constexpr (std::is_same_v<Number, float>)
+        return std::strtof(text, nullptr);
+    else
+        return std::strtod(text, nullptr);
+}
+
 // Significant digits of `value` (positive, finite) and the power of ten of the first of them,
 // for the fewest digits that read back as `value`.
-void shortestDigits(float value, std::string& digits, int& exponent) {
-    char text[40];
-    for (int precision = 0; precision < 9; ++precision) {
+template <typename Number>
+void shortestDigits(Number value, std::string& digits, int& exponent) {
+    char text[48];
+    for (int precision = 0; precision < std::numeric_limits<Number>::max_digits10; ++precision) {
         std::snprintf(text, sizeof text, "%.*e", precision, static_cast<double>(value));
-        if (std::strtof(text, nullptr) == value) break;
+        if (readBack<Number>(text) == value) break;
     }
     // text is "d.ddde+XX"
     const std::string scientific(text);
@@ -38,12 +49,12 @@ std::string scientificText(const std::string& digits, int exponent) {
     return text + power;
 }
 
-std::string fixedText(float value, const std::string& digits, int exponent) {
+std::string fixedText(double value, const std::string& digits, int exponent) {
     const int count = static_cast<int>(digits.size());
     if (exponent >= count - 1) {
         // A whole number: its digits as the value has them, not padded with zeros.
-        char text[64];
-        std::snprintf(text, sizeof text, "%.0f", static_cast<double>(value));
+        char text[400];
+        std::snprintf(text, sizeof text, "%.0f", value);
         return text;
     }
     if (exponent >= 0) {
@@ -53,20 +64,25 @@ std::string fixedText(float value, const std::string& digits, int exponent) {
     return "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
 }
 
-}  // namespace
-
-std::string shortestFloatText(float value) {
+template <typename Number>
+std::string shortestText(Number value) {
     const std::string sign = std::signbit(value) ? "-" : "";
     if (std::isnan(value)) return sign + "nan";
     if (std::isinf(value)) return sign + "inf";
-    if (value == 0.0f) return sign + "0";
+    if (value == 0) return sign + "0";
     std::string digits;
     int exponent = 0;
     shortestDigits(std::fabs(value), digits, exponent);
-    const std::string fixed = fixedText(std::fabs(value), digits, exponent);
+    const std::string fixed = fixedText(static_cast<double>(std::fabs(value)), digits, exponent);
     const std::string scientific = scientificText(digits, exponent);
     return sign + (scientific.size() < fixed.size() ? scientific : fixed);
 }
+
+}  // namespace
+
+std::string shortestFloatText(float value) { return shortestText(value); }
+
+std::string shortestDoubleText(double value) { return shortestText(value); }
 
 std::optional<double> parseDecimal(std::string_view text) {
     std::size_t i = 0;

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "platform/key_names.h"
+#include "platform/number_text.h"
 #include "platform/whole_file.h"
 
 namespace froze {
@@ -16,23 +17,17 @@ constexpr std::size_t maximumRecordBytes = 512u * 1024 * 1024;
 // Thirty years of program time: far beyond any session, and still exact to the microsecond.
 constexpr double maximumProgramSeconds = 1e9;
 
-std::string formatNumber(double value) {
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, written.ptr);
-}
-
 template <typename Number>
 std::optional<Number> parseNumber(std::string_view text, int base = 10) {
-    Number value{};
-    const char* end = text.data() + text.size();
-    std::from_chars_result result{};
-    if constexpr (std::is_floating_point_v<Number>)
-        result = std::from_chars(text.data(), end, value);
-    else
-        result = std::from_chars(text.data(), end, value, base);
-    if (text.empty() || result.ec != std::errc{} || result.ptr != end) return std::nullopt;
-    return value;
+    if constexpr (std::is_floating_point_v<Number>) {
+        return parseDecimal(text);
+    } else {
+        Number value{};
+        const char* end = text.data() + text.size();
+        const std::from_chars_result result = std::from_chars(text.data(), end, value, base);
+        if (text.empty() || result.ec != std::errc{} || result.ptr != end) return std::nullopt;
+        return value;
+    }
 }
 
 // Control characters and the backslash are written as \xHH, so that a name is one line.
@@ -244,11 +239,11 @@ SessionRecord loadSessionRecord(const std::string& path) {
 void SessionRecordWriter::header(OplCore opl, double startTimeOfDay) {
     line(std::string(recordFormatName) + " " + std::to_string(recordFormatVersion));
     line("opl " + std::string(oplName(opl)));
-    line("start " + formatNumber(startTimeOfDay));
+    line("start " + shortestDoubleText(startTimeOfDay));
 }
 
 void SessionRecordWriter::clockLine(std::string_view kind, std::optional<double> value) {
-    line(value ? std::string(kind) + " " + formatNumber(*value) : std::string(kind));
+    line(value ? std::string(kind) + " " + shortestDoubleText(*value) : std::string(kind));
 }
 
 void SessionRecordWriter::key(std::uint64_t call, const Key& key) {

@@ -56,6 +56,43 @@ TEST(ShortestFloatText, MatchesTheLibrarysShortestForm) {
     }
 }
 
+std::string libraryText(double value) {
+    char text[400];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
+}
+
+double doubleFromBits(std::uint64_t bits) {
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// Session records hold clock readings: seconds with microseconds and beyond.
+TEST(ShortestDoubleText, MatchesTheLibrarysShortestForm) {
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> seconds(0.0, 100000.0);
+    for (int i = 0; i < 100000; ++i) {
+        const double reading = seconds(random);
+        ASSERT_EQ(shortestDoubleText(reading), libraryText(reading));
+        const double value = doubleFromBits(random());
+        if (std::isnan(value)) continue;
+        ASSERT_EQ(shortestDoubleText(value), libraryText(value)) << libraryText(value);
+    }
+    const double special[] = {0.0,
+                              -0.0,
+                              0.1,
+                              1e23,
+                              9007199254740993.0,
+                              5e-324,
+                              1.7976931348623157e308,
+                              33056.265173879,
+                              0.007034447000023647,
+                              1e22,
+                              123456789012345678.0};
+    for (const double value : special) EXPECT_EQ(shortestDoubleText(value), libraryText(value)) << value;
+}
+
 TEST(ParseDecimal, AcceptsWhatTheLibraryReadsWhole) {
     const char* texts[] = {"0",      "12",   "-0",   "-0.5", "1.",  ".25",   "0.000001", "86400", "1e3",
                            "2.5E-2", "1e+2", "007",  "",     "+1",  " 1",    "1 ",       ".",     "-",

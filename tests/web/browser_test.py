@@ -217,7 +217,19 @@ class BrowserTest(SiteTest):
         # same dump of the browser's screen and the canvas's size.
         self.assertFinalScreenIs(page, '1 space down down down enter', NATIVE, (720, 400))
         self.assertTrue(self.driver.find_element('id', 'again').is_displayed(), 'no "Play again" link')
-        self.assertIn('end 0', page.driver.execute_script("return froze.readFile('trace.txt')"))
+        trace = page.driver.execute_script("return froze.readFile('trace.txt')")
+        self.assertIn('end 0', trace)
+
+        # The session's record, downloaded from the page, replays natively as the same session:
+        # the same trace, to the last FM write.
+        self.assertTrue(self.driver.find_element('id', 'record').is_displayed(), 'no record to download')
+        record = self.driver.execute_async_script(
+            "fetch(document.getElementById('record').href).then((r) => r.text()).then(arguments[0])")
+        with tempfile.TemporaryDirectory() as folder:
+            pathlib.Path(folder, 'web.record').write_text(record)
+            subprocess.run([str(NATIVE / 'froze'), '--headless', '--data', str(NATIVE), '--replay', 'web.record',
+                            '--trace', 'replay.txt'], cwd=folder, stdout=subprocess.DEVNULL, check=True, timeout=60)
+            self.assertEqual(pathlib.Path(folder, 'replay.txt').read_text(), trace)
 
     def test_a_missing_file_gives_the_native_message(self):
         with tempfile.TemporaryDirectory() as folder:

@@ -230,11 +230,19 @@
   }
 
   let finalText = '';
-  function finish(status) {
+  function finish(status, recordFile) {
     finalText = window.froze.screenText();
     ended = true;
     releaseKeys();
     document.getElementById('again').hidden = false;
+    // The session's record, for `froze --replay`: it plays the game again exactly.
+    const bytes = recordFile && Module.FS.analyzePath(recordFile).exists ? Module.FS.readFile(recordFile) : null;
+    if (bytes) {
+      const link = document.getElementById('record');
+      link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+      link.download = recordFile;
+      link.hidden = false;
+    }
     if (status !== 0 && !statusLine.textContent) statusLine.textContent = 'The game ended after an error.';
   }
 

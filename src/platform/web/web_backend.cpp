@@ -23,7 +23,8 @@ EM_JS(void, froze_page_present, (const void* rgba, int width, int height), {
         new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height));
 });
 
-EM_JS(void, froze_page_finish, (int status), { Module.frozePage.finish(status); });
+EM_JS(void, froze_page_finish, (int status, const char* recordFile),
+      { Module.frozePage.finish(status, recordFile ? UTF8ToString(recordFile) : null); });
 
 EM_JS(double, froze_page_time_of_day, (), {
     const now = new Date();
@@ -180,12 +181,12 @@ SoundSink& WebBackend::sound() {
     return state_->audio.mixer();
 }
 
-void WebBackend::finish(int status) {
+void WebBackend::finish(int status, const char* recordFile) {
     State& state = *state_;
     state.lastPresent = -1.0;
     state.presentIfDue();
     state.keys = &state.unattachedKeys;
-    froze_page_finish(status);
+    froze_page_finish(status, recordFile);
 }
 
 }  // namespace froze

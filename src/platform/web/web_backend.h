@@ -23,8 +23,9 @@ public:
     void keyboardRead(bool waitingForPress) override;
     SoundSink& sound() override;
 
-    // After the program has ended: shows the final screen and tells the page.
-    void finish(int status);
+    // After the program has ended: shows the final screen and tells the page, with the file that
+    // holds the session's record if there is one.
+    void finish(int status, const char* recordFile);
 
     struct State;
 
