@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -22,23 +24,61 @@ Number readBack(const char* text) {
         return std::strtod(text, nullptr);
 }
 
-// Significant digits of `value` (positive, finite) and the power of ten of the first of them,
-// for the fewest digits that read back as `value`.
-template <typename Number>
-void shortestDigits(Number value, std::string& digits, int& exponent) {
-    char text[48];
-    for (int precision = 0; precision < std::numeric_limits<Number>::max_digits10; ++precision) {
-        std::snprintf(text, sizeof text, "%.*e", precision, static_cast<double>(value));
-        if (readBack<Number>(text) == value) break;
+// A decimal d.ddd x 10^exponent, by its significant digits.
+struct Decimal {
+    std::string digits;
+    int exponent = 0;
+    std::string text() const {
+        return digits.substr(0, 1) + (digits.size() > 1 ? "." + digits.substr(1) : "") + "e" + std::to_string(exponent);
     }
-    // text is "d.ddde+XX"
+};
+
+// The decimal of `precision` + 1 significant digits that reads back as `value` and lies nearest
+// it, if there is one. That is mostly the value rounded to so many digits; at a power of two the
+// neighbouring values below lie closer than those above, and a neighbour of the rounded decimal
+// may read back where it does not.
+template <typename Number>
+std::optional<Decimal> readingBack(Number value, int precision) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*e", precision, static_cast<double>(value));
     const std::string scientific(text);
     const std::size_t e = scientific.find('e');
-    digits.clear();
+    Decimal rounded{"", std::atoi(scientific.c_str() + e + 1)};
     for (std::size_t i = 0; i < e; ++i)
-        if (isDigit(scientific[i])) digits += scientific[i];
-    exponent = std::atoi(scientific.c_str() + e + 1);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+        if (isDigit(scientific[i])) rounded.digits += scientific[i];
+    if (readBack<Number>(text) == value) return rounded;
+    std::optional<Decimal> nearest;
+    long double nearestDistance = 0;
+    const std::uint64_t significand = std::stoull(rounded.digits);
+    for (const std::uint64_t neighbour : {significand - 1, significand + 1}) {
+        Decimal candidate{std::to_string(neighbour), rounded.exponent};
+        if (candidate.digits.size() != rounded.digits.size()) continue;
+        const std::string candidateText = candidate.text();
+        if (readBack<Number>(candidateText.c_str()) != value) continue;
+        const long double distance = std::fabs(std::strtold(candidateText.c_str(), nullptr) - value);
+        if (!nearest || distance < nearestDistance) {
+            nearest = candidate;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
+// The fewest significant digits of `value` (positive, finite) that read back as `value`. More
+// digits never read back worse, so they are found by halving.
+template <typename Number>
+Decimal shortestDecimal(Number value) {
+    int fewest = 0, most = std::numeric_limits<Number>::max_digits10 - 1;
+    while (fewest < most) {
+        const int middle = (fewest + most) / 2;
+        if (readingBack(value, middle))
+            most = middle;
+        else
+            fewest = middle + 1;
+    }
+    Decimal shortest = readingBack(value, fewest).value_or(Decimal{"0", 0});
+    while (shortest.digits.size() > 1 && shortest.digits.back() == '0') shortest.digits.pop_back();
+    return shortest;
 }
 
 std::string scientificText(const std::string& digits, int exponent) {
@@ -70,11 +110,9 @@ std::string shortestText(Number value) {
     if (std::isnan(value)) return sign + "nan";
     if (std::isinf(value)) return sign + "inf";
     if (value == 0) return sign + "0";
-    std::string digits;
-    int exponent = 0;
-    shortestDigits(std::fabs(value), digits, exponent);
-    const std::string fixed = fixedText(static_cast<double>(std::fabs(value)), digits, exponent);
-    const std::string scientific = scientificText(digits, exponent);
+    const Decimal shortest = shortestDecimal(std::fabs(value));
+    const std::string fixed = fixedText(static_cast<double>(std::fabs(value)), shortest.digits, shortest.exponent);
+    const std::string scientific = scientificText(shortest.digits, shortest.exponent);
     return sign + (scientific.size() < fixed.size() ? scientific : fixed);
 }
 

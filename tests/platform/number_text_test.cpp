@@ -91,6 +91,14 @@ TEST(ShortestDoubleText, MatchesTheLibrarysShortestForm) {
                               1e22,
                               123456789012345678.0};
     for (const double value : special) EXPECT_EQ(shortestDoubleText(value), libraryText(value)) << value;
+    // Powers of two sit where the gap to the next value below is half the gap above.
+    for (int power = -1074; power <= 1023; ++power) {
+        ASSERT_EQ(shortestDoubleText(std::ldexp(1.0, power)), libraryText(std::ldexp(1.0, power))) << power;
+        const float single = std::ldexp(1.0f, power);
+        if (power >= -149 && power <= 127) {
+            ASSERT_EQ(shortestFloatText(single), libraryText(single)) << power;
+        }
+    }
 }
 
 TEST(ParseDecimal, AcceptsWhatTheLibraryReadsWhole) {

@@ -63,8 +63,9 @@
     layout();
   }
 
-  // Sleeps for whole milliseconds. The timer starts from a message task, never from a timer
-  // task, so the browser never clamps it to 4 ms as it does nested timers.
+  // Sleeps for whole milliseconds. A short timer starts from a message task, never from a timer
+  // task, so the browser never clamps it to 4 ms as it does nested timers; a longer one starts
+  // at once, which saves the page a task per wait.
   const channel = new MessageChannel();
   const waiting = [];
   channel.port1.onmessage = () => {
@@ -72,8 +73,13 @@
     if (milliseconds > 0) setTimeout(resolve, milliseconds);
     else resolve();
   };
+  const nestedTimerClamp = 4;
   function sleep(milliseconds) {
     return new Promise((resolve) => {
+      if (milliseconds > nestedTimerClamp) {
+        setTimeout(resolve, milliseconds);
+        return;
+      }
       waiting.push([milliseconds, resolve]);
       channel.port2.postMessage(0);
     });
