@@ -202,10 +202,7 @@ std::optional<double> SdlBackend::State::presentIfDue(double finishBy) {
 }
 
 std::unique_ptr<SdlBackend> SdlBackend::open(OplCore core, std::string& error) {
-    // The picture is small: drawing it in software costs a few milliseconds per changed frame
-    // and keeps the process small, where a GL driver alone takes some 80 MB. The environment
-    // (SDL_RENDER_DRIVER) may still choose another renderer.
-    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    // Where SDL's renderer draws, a window surface of its own is never needed.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
