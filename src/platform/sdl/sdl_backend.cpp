@@ -19,6 +19,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_presenter.h"
+#include "platform/sdl/x11_watch.h"
 
 namespace froze {
 
@@ -139,6 +140,10 @@ void SdlBackend::State::handle(const SDL_Event& event) {
                 default: break;
             }
             return;
+        case SDL_SYSWMEVENT:
+            X11Watch::handle(event);
+            if (X11Watch::windowLost()) closeRequested = true;
+            return;
         case SDL_RENDER_TARGETS_RESET: presenter.renderReset(false); return;
         case SDL_RENDER_DEVICE_RESET: presenter.renderReset(true); return;
         case SDL_KEYDOWN:
@@ -169,6 +174,7 @@ void SdlBackend::State::pumpEvents() {
     }
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
+    if (X11Watch::windowLost()) closeRequested = true;
     keyboard.deliverRepeats(t, *keys);
 }
 
@@ -177,6 +183,7 @@ void SdlBackend::State::waitForEvent(int timeoutMs) {
     const bool got = SDL_WaitEventTimeout(&event, timeoutMs) != 0;
     lastPump = now();
     if (got) handle(event);
+    if (X11Watch::windowLost()) closeRequested = true;
 }
 
 std::optional<double> SdlBackend::State::presentIfDue(double finishBy) {
@@ -204,6 +211,7 @@ std::optional<double> SdlBackend::State::presentIfDue(double finishBy) {
 std::unique_ptr<SdlBackend> SdlBackend::open(OplCore core, std::string& error) {
     // Where SDL's renderer draws, a window surface of its own is never needed.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    X11Watch::takeErrors();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return nullptr;
@@ -219,6 +227,7 @@ std::unique_ptr<SdlBackend> SdlBackend::open(OplCore core, std::string& error) {
         SDL_Quit();
         return nullptr;
     }
+    X11Watch::watch(state->presenter.window());
     state->keys = &state->unattachedKeys;
     SDL_StartTextInput();
     return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(state)));
@@ -228,7 +237,8 @@ SdlBackend::SdlBackend(std::unique_ptr<State> state) : state_(std::move(state)) 
 
 SdlBackend::~SdlBackend() {
     state_.reset();
-    SDL_Quit();
+    if (X11Watch::windowLost()) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    else SDL_Quit();
 }
 
 void SdlBackend::attach(const Screen& screen, KeyQueue& keys) {

@@ -3,6 +3,7 @@
 #include "platform/screen.h"
 #include "platform/sdl/renderer_picture.h"
 #include "platform/sdl/x11_picture.h"
+#include "platform/sdl/x11_watch.h"
 
 namespace froze {
 
@@ -47,7 +48,7 @@ bool SdlPresenter::open(std::string& error) {
 
 SdlPresenter::~SdlPresenter() {
     picture_.reset();
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (window_ != nullptr && !X11Watch::windowLost()) SDL_DestroyWindow(window_);
 }
 
 bool SdlPresenter::wantsPresent(const Screen& screen) const {
