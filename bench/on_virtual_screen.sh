@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Runs a command on a virtual X screen of the given size, with a window manager, so that window
-# benchmarks and hand checks see what a desktop does (full screen, focus, resizing):
+# Runs a command on a virtual X screen of the given size (and colour depth, 24 bits unless given),
+# with a window manager, so that window benchmarks and hand checks see what a desktop does (full
+# screen, focus, resizing):
 #   bench/on_virtual_screen.sh 3840x2160 build/bench/window_cost --fullscreen
+#   bench/on_virtual_screen.sh 1920x1080x16 build/bench/window_cost
+# FROZE_XVFB_ARGS adds options of the server's, such as `-extension RENDER` to go without it.
 # Installs Xvfb, openbox, xdotool and imagemagick from Debian when they are missing. The command
 # finds the screen in DISPLAY; the screen and the window manager end with it.
 set -euo pipefail
 
-if [ $# -lt 2 ] || ! [[ $1 =~ ^[0-9]+x[0-9]+$ ]]; then
-  echo "usage: $0 WIDTHxHEIGHT COMMAND [ARGUMENTS...]" >&2
+if [ $# -lt 2 ] || ! [[ $1 =~ ^[0-9]+x[0-9]+(x[0-9]+)?$ ]]; then
+  echo "usage: $0 WIDTHxHEIGHT[xDEPTH] COMMAND [ARGUMENTS...]" >&2
   exit 2
 fi
-size=$1
+screen=$1
+[[ $screen =~ ^[0-9]+x[0-9]+$ ]] && screen=${screen}x24
 shift
 
 packages=(xvfb openbox xdotool imagemagick x11-utils)
@@ -37,7 +41,8 @@ finish() {
   rm -rf "$work"
 }
 trap finish EXIT
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/server.log" &
+# shellcheck disable=SC2086
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp ${FROZE_XVFB_ARGS:-} 3>"$work/display" 2>"$work/server.log" &
 server=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break

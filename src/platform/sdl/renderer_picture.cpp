@@ -3,26 +3,35 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
+#include <string_view>
 
 namespace froze {
 
 namespace {
 
-// A GPU of the host's own, not Mesa's software rasteriser, which costs some 80 MB and more CPU
-// per frame than SDL's software renderer.
+// A GPU of the host's own for Mesa to drive; without one it falls back to its rasteriser.
 bool hasRenderNode() { return access("/dev/dri/renderD128", R_OK | W_OK) == 0; }
+
+// Whether the renderer's OpenGL context is one of Mesa's software rasterisers.
+bool drawsWithSoftwareGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned glRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString != nullptr ? getString(glRenderer) : nullptr;
+    if (name == nullptr) return true;
+    const std::string_view drawnBy(reinterpret_cast<const char*>(name));
+    for (const std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+        if (drawnBy.find(software) != std::string_view::npos) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
-std::unique_ptr<RendererPicture> RendererPicture::create(SDL_Window* window, std::string& error) {
-    // The environment (SDL_RENDER_DRIVER) may still choose another renderer.
-    if (!hasRenderNode()) SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer == nullptr) {
-        error = std::string("cannot draw into the window: ") + SDL_GetError();
-        return nullptr;
-    }
+std::unique_ptr<RendererPicture> RendererPicture::wrap(SDL_Renderer* renderer) {
     auto picture = std::unique_ptr<RendererPicture>(new RendererPicture(renderer));
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) == 0) {
@@ -30,6 +39,30 @@ std::unique_ptr<RendererPicture> RendererPicture::create(SDL_Window* window, std
         picture->maxTextureHeight_ = info.max_texture_height;
     }
     return picture;
+}
+
+std::unique_ptr<RendererPicture> RendererPicture::createAccelerated(SDL_Window* window) {
+    if (!hasRenderNode()) return nullptr;
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer == nullptr) return nullptr;
+    SDL_RendererInfo info;
+    if (drawsWithSoftwareGl(renderer) || SDL_GetRendererInfo(renderer, &info) != 0 ||
+        (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+        SDL_DestroyRenderer(renderer);
+        return nullptr;
+    }
+    return wrap(renderer);
+}
+
+std::unique_ptr<RendererPicture> RendererPicture::create(SDL_Window* window, std::string& error) {
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer == nullptr) {
+        error = std::string("cannot draw into the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    return wrap(renderer);
 }
 
 RendererPicture::RendererPicture(SDL_Renderer* renderer) : renderer_(renderer) {}

@@ -8,12 +8,16 @@
 
 namespace froze {
 
-// Draws through SDL's renderer, for windows that are not on X11: the screen goes into a texture
-// at its own size, is enlarged once by whole factors into a second one when the picture changes,
-// and the renderer scales that linearly onto the window.
+// Draws through SDL's renderer: the screen goes into a texture at its own size, is enlarged once
+// by whole factors into a second one when the picture changes, and the renderer scales that
+// linearly onto the window. On a GPU that costs the program next to nothing.
 class RendererPicture : public WindowPicture {
 public:
-    // nullptr and `error` set when the window cannot be drawn into.
+    // On the host's GPU; nullptr when there is none, or only Mesa's software rasteriser, which
+    // costs some 80 MB and more CPU per frame than drawing in software ourselves.
+    static std::unique_ptr<RendererPicture> createAccelerated(SDL_Window* window);
+    // Whatever renderer SDL_RENDER_DRIVER names, or SDL's software one; nullptr and `error` set
+    // when the window cannot be drawn into.
     static std::unique_ptr<RendererPicture> create(SDL_Window* window, std::string& error);
     ~RendererPicture() override;
 
@@ -22,6 +26,7 @@ public:
 
 private:
     explicit RendererPicture(SDL_Renderer* renderer);
+    static std::unique_ptr<RendererPicture> wrap(SDL_Renderer* renderer);
     bool prepareFrame(int width, int height);
     bool prepareTarget(int width, int height);
 

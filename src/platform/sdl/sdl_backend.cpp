@@ -209,7 +209,8 @@ std::optional<double> SdlBackend::State::presentIfDue(double finishBy) {
 }
 
 std::unique_ptr<SdlBackend> SdlBackend::open(OplCore core, std::string& error) {
-    // Where SDL's renderer draws, a window surface of its own is never needed.
+    // The window surface that SDL's software renderer draws into is the system's own, never one
+    // emulated through an accelerated renderer (a GL driver alone takes some 80 MB).
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     X11Watch::takeErrors();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {

@@ -2,6 +2,7 @@
 
 #include "platform/screen.h"
 #include "platform/sdl/renderer_picture.h"
+#include "platform/sdl/surface_picture.h"
 #include "platform/sdl/x11_picture.h"
 #include "platform/sdl/x11_watch.h"
 
@@ -36,7 +37,13 @@ bool SdlPresenter::open(std::string& error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
-    picture_ = X11Picture::create(window_);
+    // Cheapest first: the X server, a GPU, software into the window's surface. A renderer named in
+    // SDL_RENDER_DRIVER is taken as asked for.
+    if (SDL_getenv("SDL_RENDER_DRIVER") == nullptr) {
+        picture_ = X11Picture::create(window_);
+        if (!picture_) picture_ = RendererPicture::createAccelerated(window_);
+        if (!picture_) picture_ = SurfacePicture::create(window_);
+    }
     if (!picture_) picture_ = RendererPicture::create(window_, error);
     if (!picture_) return false;
     SDL_DisplayMode mode;

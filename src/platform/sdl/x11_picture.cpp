@@ -176,6 +176,7 @@ bool X11Picture::show(const ShownFrame& frame, const std::vector<PixelRect>& cha
 
     const PictureLayout layout =
         layoutPicture(frame.width(), frame.height(), windowWidth, windowHeight, maxFactor, maxFactor);
+    if (layout.picture.empty()) return false;
     if (frame.width() != server.sourceWidth || frame.height() != server.sourceHeight) {
         server.makeSource(frame.width(), frame.height());
         everything = true;
@@ -195,7 +196,6 @@ bool X11Picture::show(const ShownFrame& frame, const std::vector<PixelRect>& cha
         server.layout = layout;
         everything = true;
     }
-    if (layout.picture.empty()) return false;
 
     const std::vector<PixelRect> whole{PixelRect{0, 0, frame.width(), frame.height()}};
     for (const PixelRect& rect : everything ? whole : changed) {
