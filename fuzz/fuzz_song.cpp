@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     froze::VirtualClockBackend backend(86390.0);
     froze::Machine machine(backend);
     froze::SongState song;
-    if (froze::loadSong(machine, song, songPath()) != 1) return 0;
+    if (froze::loadSong(machine, song, songPath()) != froze::SongLoad::Loaded) return 0;
 
     // Steps of 0 to 0.15 s, taken from the file's own bytes so that the fuzzer steers them too.
     for (int call = 0; call < 3000; ++call) {

@@ -11,14 +11,16 @@ struct OptionHelp {
     const char* description;
 };
 
-constexpr std::array<OptionHelp, 9> optionHelp{{
+constexpr std::array<OptionHelp, 11> optionHelp{{
     {"--data DIR", "change to DIR, where the game's files are, before starting"},
     {"--headless", "no window and no sound device; program time is a virtual clock"},
     {"--clock HH:MM:SS[.hh]", "headless: time of day at which the virtual clock starts (default 12:00:00)"},
     {"--keys SCRIPT", "type keys from SCRIPT: the script itself, @FILE to read a file, @- to read standard input"},
     {"--trace FILE", "write one line per event (mode, play, fm, key, seed, open, delete, end) to FILE"},
     {"--wav FILE", "headless: render the program's sound into a 16-bit PCM WAV file"},
-    {"--opl nuked|mame", "which FM emulator to use (default nuked)"},
+    {"--opl nuked|mame", "which FM emulator to use (default nuked; a replay takes the record's)"},
+    {"--record FILE", "write what the session takes from outside (clock, keys, files) to FILE"},
+    {"--replay FILE", "play the session recorded in FILE again; --keys may then only wait, shot: and print"},
     {"--help", "show this help and end"},
     {"--version", "show the version and end"},
 }};
@@ -73,10 +75,18 @@ std::optional<double> parseClock(std::string_view text) {
 
 CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
     CommandLine line;
-    bool clockSeen = false, oplSeen = false;
+    bool clockSeen = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string_view option = arguments[i];
+        const std::string_view argument = arguments[i];
+        // "--opt=value" as GNU tools take it: the value is everything after the first '='.
+        const std::size_t equals = argument.starts_with("--") ? argument.find('=') : std::string_view::npos;
+        const std::string_view option = argument.substr(0, equals);
+        std::optional<std::string_view> attached;
+        if (equals != std::string_view::npos) attached = argument.substr(equals + 1);
+        bool valueTaken = false;
         const auto value = [&]() -> std::string_view {
+            valueTaken = true;
+            if (attached) return *attached;
             if (i + 1 >= arguments.size())
                 throw CommandLineError("option " + std::string(option) + " needs an argument");
             return arguments[++i];
@@ -95,6 +105,10 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
             setOnce(line.tracePath, option, value());
         } else if (option == "--wav") {
             setOnce(line.wavPath, option, value());
+        } else if (option == "--record") {
+            setOnce(line.recordPath, option, value());
+        } else if (option == "--replay") {
+            setOnce(line.replayPath, option, value());
         } else if (option == "--clock") {
             const std::string_view text = value();
             if (clockSeen) throw CommandLineError("option --clock is given more than once");
@@ -105,8 +119,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
                                        "': expected HH:MM:SS or HH:MM:SS.hh, for instance 09:30:00");
         } else if (option == "--opl") {
             const std::string_view text = value();
-            if (oplSeen) throw CommandLineError("option --opl is given more than once");
-            oplSeen = true;
+            if (line.oplGiven) throw CommandLineError("option --opl is given more than once");
+            line.oplGiven = true;
             if (text == "nuked") {
                 line.opl = OplCore::Nuked;
             } else if (text == "mame") {
@@ -117,9 +131,16 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
         } else if (option.starts_with("-")) {
             throw CommandLineError("unknown option '" + std::string(option) + "' (see --help)");
         } else {
-            throw CommandLineError("unexpected argument '" + std::string(option) + "' (see --help)");
+            throw CommandLineError("unexpected argument '" + std::string(argument) + "' (see --help)");
         }
+        if (attached && !valueTaken)
+            throw CommandLineError("option " + std::string(option) + " takes no value, not '" + std::string(argument) +
+                                   "'");
     }
+    if (line.replayPath && line.recordPath)
+        throw CommandLineError("options --record and --replay cannot be used together");
+    // The record holds the time of day the session started at.
+    if (line.replayPath && clockSeen) throw CommandLineError("option --clock cannot be used with --replay");
     if (!line.help && !line.version && !line.headless) {
         if (line.clock) throw CommandLineError("option --clock needs --headless");
         if (line.wavPath) throw CommandLineError("option --wav needs --headless");
@@ -129,13 +150,15 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
 
 std::string helpText() {
     std::string text = "Usage: froze [options]\n"
-                       "Without options the game plays in a window, reading its files from the working directory.\n"
+                       "Without options the game plays in a window. An installed game reads its files from beside\n"
+                       "its executable (" FROZE_GAME_FILES_FROM_EXECUTABLE "), a build tree from the working directory.\n"
                        "Paths given to --trace, --wav, --keys @FILE and shot: are taken from where froze starts.\n";
     for (const OptionHelp& option : optionHelp) {
         std::string usage = std::string("  ") + option.usage;
         usage.resize(26, ' ');
         text += usage + option.description + "\n";
     }
+    text += "Options with a value take it as the next argument or after '=' (--data=DIR).\n";
     text += "Exit status: 0 normal end or key script used up, 1 failure or no window, 2 bad command line.\n";
     return text;
 }

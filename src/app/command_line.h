@@ -21,7 +21,10 @@ struct CommandLine {
     std::optional<std::string> keys;
     std::optional<std::string> tracePath;
     std::optional<std::string> wavPath;
+    std::optional<std::string> recordPath;
+    std::optional<std::string> replayPath;
     OplCore opl = OplCore::Nuked;
+    bool oplGiven = false;  // a replay takes the record's emulator unless told otherwise
     bool help = false;
     bool version = false;
 };

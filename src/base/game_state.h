@@ -3,6 +3,7 @@
 
 namespace froze {
 
+// The floats are reals as in the original, rounded only where used (see Settings in program.h).
 struct GameState {
     std::int16_t score = 0;
     std::int16_t flakesLeft = 0;

@@ -11,8 +11,14 @@ struct TrackState {
     float dueTime = 0.0f;
     std::int16_t block = 0;
     std::int16_t waveform = 0;
-    bool restPending = false;
+    // The track holds its row while a note sounds or a rest runs; the end of the step moves
+    // every other track on.
     bool waiting = false;
+    // The wait is a rest: its command and length take two rows, so the end of the rest moves one
+    // row more than the end of a note.
+    bool restPending = false;
+    // The due time has passed and the note is keyed off; the next step moves the track one row
+    // on and reads it.
     bool advancePending = false;
     bool operator==(const TrackState&) const = default;
 };

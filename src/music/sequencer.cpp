@@ -47,64 +47,67 @@ void restartSong(SongState& song) {
 }  // namespace
 
 void musicStep(Machine& machine, SongState& song) {
-    const int n = song.trackCount;
-    if (n <= 0 || static_cast<int>(song.trackTable.size()) < n) return;
+    const int tracks = song.trackCount;
+    if (tracks <= 0 || static_cast<int>(song.trackTable.size()) < tracks) return;
 
-    for (int c = 1; c <= n; ++c) {
-        TrackState& t = song.trackTable[static_cast<std::size_t>(c - 1)];
-        const int channel = c - 1;
-        if (t.enabled == 0) continue;
-        if (t.advancePending) {
-            moveRows(t, n);
-            t.advancePending = false;
-            t.waiting = false;
+    // A track's position is the entry number at which its current row starts; its own entry lies
+    // trackNumber - 1 further on, and the entry below it (a command's parameter) one row further.
+    for (int trackNumber = 1; trackNumber <= tracks; ++trackNumber) {
+        TrackState& track = song.trackTable[static_cast<std::size_t>(trackNumber - 1)];
+        const int channel = trackNumber - 1;
+        if (track.enabled == 0) continue;
+        if (track.advancePending) {
+            moveRows(track, tracks);
+            track.advancePending = false;
+            track.waiting = false;
         }
-        const std::int16_t entry = entryAt(song, t.position + c - 1);
-        if (!t.waiting && entry != qvx::emptyEntry) {
-            t.dueTime = machine.secondsSinceMidnight() + t.stepLength;
-            const std::int16_t parameter = entryAt(song, t.position + n + c - 1);
+        const std::int16_t entry = entryAt(song, track.position + trackNumber - 1);
+        if (!track.waiting && entry != qvx::emptyEntry) {
+            track.dueTime = machine.secondsSinceMidnight() + track.stepLength;
+            const std::int16_t parameter = entryAt(song, track.position + tracks + trackNumber - 1);
             if (const auto note = qvx::noteOfCode(entry)) {
-                playNote(machine, t, channel, *note);
+                playNote(machine, track, channel, *note);
             } else if (entry == qvx::rest) {
-                t.waiting = true;
-                t.dueTime = machine.secondsSinceMidnight() + static_cast<float>(parameter) / 100.0f;
-                t.restPending = true;
+                track.waiting = true;
+                track.dueTime = machine.secondsSinceMidnight() + static_cast<float>(parameter) / 100.0f;
+                track.restPending = true;
             } else if (entry == qvx::setBlock) {
-                t.block = parameter;
-                moveRows(t, n);
+                track.block = parameter;
+                moveRows(track, tracks);
             } else if (entry == qvx::setStepLength) {
-                t.stepLength = static_cast<float>(parameter) / 100.0f;
-                moveRows(t, n);
+                track.stepLength = static_cast<float>(parameter) / 100.0f;
+                moveRows(track, tracks);
             } else if (entry == qvx::setWaveform) {
-                t.waveform = static_cast<std::int16_t>(parameter - qvx::waveformBias);
-                moveRows(t, n);
-                machine.writeFmRegister(0xE0 + operatorSlot(c), t.waveform);
+                track.waveform = static_cast<std::int16_t>(parameter - qvx::waveformBias);
+                moveRows(track, tracks);
+                machine.writeFmRegister(0xE0 + operatorSlot(trackNumber), track.waveform);
             } else if (entry == qvx::endOfSong) {
                 restartSong(song);
                 silenceFmChannels(machine, song);
                 return;
             }
         }
-        if (t.waiting && reached(machine.secondsSinceMidnight(), t.dueTime)) {
+        if (track.waiting && reached(machine.secondsSinceMidnight(), track.dueTime)) {
             machine.writeFmRegister(0xB0 + channel, 0);
-            t.advancePending = true;
-            if (t.restPending) {
-                moveRows(t, n);
-                t.restPending = false;
+            track.advancePending = true;
+            if (track.restPending) {
+                moveRows(track, tracks);
+                track.restPending = false;
             }
         }
-        if (!t.waiting && t.position > n + 1 && entryAt(song, t.position + c - 1) != qvx::emptyEntry &&
-            entryAt(song, t.position - n + c - 1) < untimedBelow)
-            t.waiting = true;
+        if (!track.waiting && track.position > tracks + 1 &&
+            entryAt(song, track.position + trackNumber - 1) != qvx::emptyEntry &&
+            entryAt(song, track.position - tracks + trackNumber - 1) < untimedBelow)
+            track.waiting = true;
     }
 
-    const double wrapPosition = static_cast<double>(song.eventTable.size()) / n;
-    for (int c = 1; c <= n; ++c) {
-        TrackState& t = song.trackTable[static_cast<std::size_t>(c - 1)];
-        if (t.waiting) continue;
+    const double wrapPosition = static_cast<double>(song.eventTable.size()) / tracks;
+    for (int trackNumber = 1; trackNumber <= tracks; ++trackNumber) {
+        TrackState& track = song.trackTable[static_cast<std::size_t>(trackNumber - 1)];
+        if (track.waiting) continue;
         // Tested before it is stored: near 32767 the sum would not fit a position.
-        const int next = t.position + n;
-        t.position = next >= wrapPosition ? std::int16_t{1} : static_cast<std::int16_t>(next);
+        const int next = track.position + tracks;
+        track.position = next >= wrapPosition ? std::int16_t{1} : static_cast<std::int16_t>(next);
     }
 }
 

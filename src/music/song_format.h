@@ -1,20 +1,86 @@
 #pragma once
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "platform/little_endian.h"
 
 namespace froze::qvx {
 
-// The layout of a song file: all values little-endian.
+// The layout of a song file, numbers little-endian, 16-bit unless said otherwise:
+//   magic "Qorvix" | format version (a 32-bit float) | track count N |
+//   N voices of 8 values (carrier mode/multiple, level, attack/decay, sustain/release, then the
+//   modulator's four) | song length | N enabled flags | event body: entries, row by row, N a row.
+// The loader, the song tool's compiler and printer all place the header's fields through
+// SongHeader below, so the three cannot disagree.
 inline constexpr std::string_view magic = "Qorvix";
 inline constexpr float newestVersion = 1.1f;
 inline constexpr int maxTracks = 9;            // one per FM channel
 inline constexpr int maxTableEntries = 32767;  // entries are counted in 16 bits
-inline constexpr int trackCountOffset = 10;
-inline constexpr int voiceBytes = 16;
+inline constexpr std::size_t fieldBytes = 2;
+inline constexpr std::size_t versionOffset = magic.size();
+inline constexpr std::size_t trackCountOffset = versionOffset + 4;
+inline constexpr std::size_t voicesOffset = trackCountOffset + fieldBytes;
+inline constexpr std::size_t voiceFields = 8;
+inline constexpr std::size_t voiceBytes = voiceFields * fieldBytes;
 
+constexpr std::size_t voiceOffset(int track) { return voicesOffset + voiceBytes * static_cast<std::size_t>(track); }
+constexpr std::size_t songLengthOffset(int tracks) { return voiceOffset(tracks); }
+constexpr std::size_t enabledOffset(int tracks, int track) {
+    return songLengthOffset(tracks) + fieldBytes * static_cast<std::size_t>(1 + track);
+}
 // Bytes before the event body of a song with `tracks` tracks.
-constexpr int headerBytes(int tracks) { return 14 + 18 * tracks; }
+constexpr std::size_t headerBytes(int tracks) { return enabledOffset(tracks, tracks); }
+
+// The header's fields; tracks count from 0 here.
+struct SongHeader {
+    std::uint32_t versionBits = std::bit_cast<std::uint32_t>(newestVersion);
+    std::int16_t trackCount = 0;
+    std::array<std::array<std::int16_t, voiceFields>, maxTracks> voices{};
+    std::int16_t songLength = 0;
+    std::array<std::int16_t, maxTracks> enabled{};
+
+    int tableEntries() const { return (trackCount + 1) * songLength; }
+};
+
+// The track count of a file that has at least `voicesOffset` bytes.
+inline int trackCountIn(std::string_view file) { return readInt16LittleEndian(file, trackCountOffset); }
+
+// Reads a header whose track count is 1 to maxTracks and whose bytes are all there.
+inline SongHeader readSongHeader(std::string_view file) {
+    SongHeader header;
+    header.versionBits = readLittleEndian(file, versionOffset, 4);
+    header.trackCount = static_cast<std::int16_t>(trackCountIn(file));
+    for (int c = 0; c < header.trackCount; ++c)
+        for (std::size_t i = 0; i < voiceFields; ++i)
+            header.voices[static_cast<std::size_t>(c)][i] = readInt16LittleEndian(file, voiceOffset(c) + fieldBytes * i);
+    header.songLength = readInt16LittleEndian(file, songLengthOffset(header.trackCount));
+    for (int c = 0; c < header.trackCount; ++c)
+        header.enabled[static_cast<std::size_t>(c)] = readInt16LittleEndian(file, enabledOffset(header.trackCount, c));
+    return header;
+}
+
+// The header's bytes, for a track count of 1 to maxTracks.
+inline std::string songHeaderBytes(const SongHeader& header) {
+    std::string file(headerBytes(header.trackCount), '\0');
+    file.replace(0, magic.size(), magic);
+    writeLittleEndian(file, versionOffset, header.versionBits, 4);
+    writeLittleEndian(file, trackCountOffset, static_cast<std::uint16_t>(header.trackCount), fieldBytes);
+    for (int c = 0; c < header.trackCount; ++c)
+        for (std::size_t i = 0; i < voiceFields; ++i)
+            writeLittleEndian(file, voiceOffset(c) + fieldBytes * i,
+                              static_cast<std::uint16_t>(header.voices[static_cast<std::size_t>(c)][i]), fieldBytes);
+    writeLittleEndian(file, songLengthOffset(header.trackCount), static_cast<std::uint16_t>(header.songLength),
+                      fieldBytes);
+    for (int c = 0; c < header.trackCount; ++c)
+        writeLittleEndian(file, enabledOffset(header.trackCount, c),
+                          static_cast<std::uint16_t>(header.enabled[static_cast<std::size_t>(c)]), fieldBytes);
+    return file;
+}
 
 // Event entries.
 inline constexpr std::int16_t emptyEntry = 0;

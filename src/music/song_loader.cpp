@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <optional>
 
 #include "music/fm_chip.h"
@@ -12,50 +13,24 @@ namespace froze {
 
 namespace {
 
-constexpr std::int16_t loaded = 1;
-constexpr std::int16_t missing = -1;
-constexpr std::int16_t invalid = -2;
-constexpr std::int16_t tooNew = -3;
 constexpr std::int32_t bodyPiece = 2000;
 
-std::int16_t readInt16(Machine& machine) {
-    std::int16_t value = 0;
-    machine.readInto(&value, sizeof value);
-    return value;
+FmVoice voiceOf(const std::array<std::int16_t, qvx::voiceFields>& values) {
+    return {values[0], values[1], values[2], values[3], values[4], values[5], values[6], values[7]};
 }
 
-FmVoice readVoice(Machine& machine) {
-    FmVoice voice;
-    for (std::int16_t* field : {&voice.carrierModeMultiple, &voice.carrierScaleLevel, &voice.carrierAttackDecay,
-                                &voice.carrierSustainRelease, &voice.modulatorModeMultiple,
-                                &voice.modulatorScaleLevel, &voice.modulatorAttackDecay,
-                                &voice.modulatorSustainRelease})
-        *field = readInt16(machine);
-    return voice;
-}
-
-struct Header {
-    std::int16_t trackCount = 0;
-    std::array<FmVoice, qvx::maxTracks> voices{};
-    std::int16_t songLength = 0;
-    std::array<std::int16_t, qvx::maxTracks> enabled{};
-    int tableEntries = 0;
-};
-
-// Reads everything before the event body; nothing reaches the chip or the song until all of it
-// has been checked, so a broken file changes nothing.
-std::optional<Header> readHeader(Machine& machine) {
-    Header header;
-    if (machine.fileLength() < qvx::trackCountOffset + 2) return std::nullopt;
-    header.trackCount = readInt16(machine);
-    const int tracks = header.trackCount;
-    if (tracks < 1 || tracks > qvx::maxTracks || machine.fileLength() < qvx::headerBytes(tracks))
+// Reads the rest of the header after its first `start` bytes; nothing reaches the chip or the
+// song until all of it has been checked, so a broken file changes nothing.
+std::optional<qvx::SongHeader> readHeader(Machine& machine, std::string start) {
+    if (machine.fileLength() < static_cast<std::int32_t>(qvx::voicesOffset)) return std::nullopt;
+    start += machine.readBytes(static_cast<std::int32_t>(qvx::fieldBytes));
+    const int tracks = qvx::trackCountIn(start);
+    if (tracks < 1 || tracks > qvx::maxTracks ||
+        machine.fileLength() < static_cast<std::int32_t>(qvx::headerBytes(tracks)))
         return std::nullopt;
-    for (std::size_t c = 0; c < static_cast<std::size_t>(tracks); ++c) header.voices[c] = readVoice(machine);
-    header.songLength = readInt16(machine);
-    header.tableEntries = (tracks + 1) * header.songLength;
-    if (header.tableEntries < 1 || header.tableEntries > qvx::maxTableEntries) return std::nullopt;
-    for (std::size_t c = 0; c < static_cast<std::size_t>(tracks); ++c) header.enabled[c] = readInt16(machine);
+    start += machine.readBytes(static_cast<std::int32_t>(qvx::headerBytes(tracks) - qvx::voicesOffset));
+    const qvx::SongHeader header = qvx::readSongHeader(start);
+    if (header.tableEntries() < 1 || header.tableEntries() > qvx::maxTableEntries) return std::nullopt;
     return header;
 }
 
@@ -83,35 +58,39 @@ void copyBody(Machine& machine, std::vector<std::int16_t>& table) {
 
 }  // namespace
 
-std::int16_t loadSong(Machine& machine, SongState& song, const std::string& fileName) {
+SongLoad loadSong(Machine& machine, SongState& song, const std::string& fileName) {
     machine.openBinaryFile(fileName);
     const std::int32_t length = machine.fileLength();
     if (length < 2) {
         machine.closeFile();
         if (length == 0) machine.deleteFile(fileName);
-        return missing;
+        return SongLoad::Missing;
     }
-    if (machine.readBytes(static_cast<std::int32_t>(qvx::magic.size())) != qvx::magic) {
+    std::string start = machine.readBytes(static_cast<std::int32_t>(qvx::versionOffset));
+    if (start != qvx::magic) {
         machine.closeFile();
-        return invalid;
+        return SongLoad::NotASong;
     }
-    float formatVersion = 0.0f;
-    machine.readInto(&formatVersion, sizeof formatVersion);
+    // A version cut short by the file's end reads as if the missing bytes were zero.
+    start += machine.readBytes(static_cast<std::int32_t>(qvx::trackCountOffset - qvx::versionOffset));
+    start.resize(qvx::trackCountOffset, '\0');
+    const auto formatVersion = std::bit_cast<float>(readLittleEndian(start, qvx::versionOffset, 4));
     if (formatVersion > qvx::newestVersion) {
         machine.closeFile();
-        return tooNew;
+        return SongLoad::NewerFormat;
     }
-    const std::optional<Header> header = readHeader(machine);
+    const std::optional<qvx::SongHeader> header = readHeader(machine, start);
     if (!header) {
         machine.closeFile();
-        return invalid;
+        return SongLoad::NotASong;
     }
 
     const int tracks = header->trackCount;
-    for (int c = 1; c <= tracks; ++c) programFmVoice(machine, c, header->voices[static_cast<std::size_t>(c - 1)]);
+    for (int c = 1; c <= tracks; ++c)
+        programFmVoice(machine, c, voiceOf(header->voices[static_cast<std::size_t>(c - 1)]));
     song.trackCount = header->trackCount;
     song.songLength = header->songLength;
-    song.eventTable.assign(static_cast<std::size_t>(header->tableEntries), 0);
+    song.eventTable.assign(static_cast<std::size_t>(header->tableEntries()), 0);
     song.trackTable.assign(static_cast<std::size_t>(tracks), TrackState{});
     for (int c = 0; c < tracks; ++c) {
         TrackState& track = song.trackTable[static_cast<std::size_t>(c)];
@@ -121,7 +100,7 @@ std::int16_t loadSong(Machine& machine, SongState& song, const std::string& file
     }
     copyBody(machine, song.eventTable);
     machine.closeFile();
-    return loaded;
+    return SongLoad::Loaded;
 }
 
 }  // namespace froze

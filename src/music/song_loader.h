@@ -1,5 +1,4 @@
 #pragma once
-#include <cstdint>
 #include <string>
 
 #include "base/song_state.h"
@@ -8,7 +7,14 @@ namespace froze {
 
 class Machine;
 
-// 1 loaded; -1 missing or shorter than 2 bytes; -2 not a song; -3 a newer format.
-std::int16_t loadSong(Machine& machine, SongState& song, const std::string& fileName);
+enum class SongLoad {
+    Loaded,
+    Missing,      // no file, or one shorter than 2 bytes (an empty one is deleted, as the game always did)
+    NotASong,     // no song magic, or a header that cannot hold together
+    NewerFormat,  // a format version above the newest this loader knows
+};
+
+// A song that does not load leaves the chip and `song` as they were.
+SongLoad loadSong(Machine& machine, SongState& song, const std::string& fileName);
 
 }  // namespace froze

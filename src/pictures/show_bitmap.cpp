@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/little_endian.h"
 #include "platform/machine.h"
 
 namespace froze {
@@ -13,10 +14,7 @@ constexpr std::int32_t headerLength = 54;
 constexpr int paletteEntriesUsed = 16;
 
 std::int32_t int32At(const std::string& bytes, std::size_t offset) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[offset + i])) << (8 * i);
-    return static_cast<std::int32_t>(value);
+    return static_cast<std::int32_t>(readLittleEndian(bytes, offset, 4));
 }
 
 int byteAt(const std::string& bytes, std::size_t offset) { return static_cast<unsigned char>(bytes[offset]); }

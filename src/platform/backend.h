@@ -1,5 +1,6 @@
 #pragma once
 #include <cmath>
+#include <string>
 
 #include "sound_sink.h"
 
@@ -21,6 +22,9 @@ public:
     virtual double now() = 0;
     // Seconds since midnight at program time 0.
     virtual double startTimeOfDay() = 0;
+    // Program time for trace lines and screen dumps. Kept apart from now() because nothing the
+    // program does depends on it: a session replays the same with or without a trace.
+    virtual double nowForTrace() { return now(); }
 
     // Wait until program time reaches `deadline`, keeping the window responsive and presenting
     // frames meanwhile. Returns at once when the deadline has passed.
@@ -32,6 +36,9 @@ public:
     virtual void keyboardRead(bool waitingForPress) = 0;
 
     virtual SoundSink& sound() = 0;
+
+    // The program has just opened the file `name` of the working directory for reading.
+    virtual void fileOpened(const std::string& /*name*/) {}
 };
 
 // Seconds since midnight at program time `now`: the clock of trace lines and screen dumps.

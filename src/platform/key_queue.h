@@ -32,6 +32,7 @@ public:
     }
     // Counts every key ever pushed; waitForKey watches it to see a press during its wait.
     std::uint64_t pressCount() const { return pressed_; }
+    const std::deque<Key>& queued() const { return keys_; }
 
 private:
     std::deque<Key> keys_;

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +9,7 @@
 #include "platform/png_writer.h"
 #include "platform/program_end.h"
 #include "platform/screen_reader.h"
+#include "platform/whole_file.h"
 
 namespace froze {
 
@@ -104,18 +104,10 @@ KeyScript KeyScript::fromText(std::string_view text) {
 }
 
 KeyScript KeyScript::fromFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) throw KeyScriptError("cannot read key script file '" + path + "': " + std::strerror(errno));
-    std::string text;
-    char buffer[4096];
-    for (std::size_t got; text.size() <= maximumScriptFileBytes && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        text.append(buffer, got);
-    const int error = std::ferror(file) ? errno : 0;
-    std::fclose(file);
-    if (error) throw KeyScriptError("cannot read key script file '" + path + "': " + std::strerror(error));
-    if (text.size() > maximumScriptFileBytes)
-        throw KeyScriptError("key script file '" + path + "' is longer than 16 MiB");
-    return fromText(text);
+    const WholeFile file = readWholeFile(path, maximumScriptFileBytes);
+    if (file.error) throw KeyScriptError("cannot read key script file '" + path + "': " + std::strerror(file.error));
+    if (file.tooLong) throw KeyScriptError("key script file '" + path + "' is longer than 16 MiB");
+    return fromText(file.bytes);
 }
 
 KeyScript KeyScript::fromStream(std::FILE* stream) {
@@ -164,8 +156,19 @@ std::optional<ScriptStep> KeyScript::next() {
     }
 }
 
-KeyScriptPlayer::KeyScriptPlayer(KeyScript script, std::FILE* dumps, std::filesystem::path shotDirectory)
-    : script_(std::move(script)), dumps_(dumps), shotDirectory_(std::move(shotDirectory)) {}
+std::optional<std::string> KeyScript::firstKeyToken() const {
+    for (const ScriptToken& token : tokens_)
+        if (token.step.kind == ScriptStep::Kind::Press) return tokenOfKey(token.step.key);
+    return std::nullopt;
+}
+
+std::string keysBesideReplayMessage(std::string_view token) {
+    return "a key script beside --replay can only wait, save and print the screen; '" + std::string(token) +
+           "' is a key";
+}
+
+KeyScriptPlayer::KeyScriptPlayer(KeyScript script, std::FILE* dumps, std::filesystem::path shotDirectory, Role role)
+    : script_(std::move(script)), dumps_(dumps), shotDirectory_(std::move(shotDirectory)), role_(role) {}
 
 void KeyScriptPlayer::attach(const Screen& screen, KeyQueue& keys) {
     screen_ = &screen;
@@ -174,12 +177,17 @@ void KeyScriptPlayer::attach(const Screen& screen, KeyQueue& keys) {
 
 void KeyScriptPlayer::keyboardRead(bool waitingForPress, double now, double timeOfDay) {
     if (!keys_->empty() && !waitingForPress) return;
-    if (now + timeTolerance < resumeAt_) return;
+    if (usedUp_ || now + timeTolerance < resumeAt_) return;
     for (;;) {
         const std::optional<ScriptStep> step = script_.next();
-        if (!step) throw ProgramEnd{0, {}};
+        if (!step) {
+            if (role_ == Role::TypesKeys) throw ProgramEnd{0, {}};
+            usedUp_ = true;
+            return;
+        }
         switch (step->kind) {
             case ScriptStep::Kind::Press:
+                if (role_ == Role::Watches) throw KeyScriptError(keysBesideReplayMessage(tokenOfKey(step->key)));
                 keys_->push(step->key);
                 return;
             case ScriptStep::Kind::Wait:

@@ -52,6 +52,8 @@ public:
 
     // The next step, or nothing when the script is used up.
     std::optional<ScriptStep> next();
+    // A key among the tokens parsed up front (a script from a stream shows its tokens only later).
+    std::optional<std::string> firstKeyToken() const;
 
 private:
     std::optional<std::string> readStreamToken();
@@ -63,17 +65,26 @@ private:
     std::uint64_t repeatsLeft_ = 0;
 };
 
+// The complaint about a key in a script beside a replay.
+std::string keysBesideReplayMessage(std::string_view token);
+
 // Plays a key script against the machine's key queue. Keys are typed one at a time: the next one
 // when the program reads the keyboard and the queue is empty (or it waits for a press), and only
 // once a preceding wait has passed in program time. Screen dumps go to `dumps`, flushed after each.
 class KeyScriptPlayer {
 public:
+    // A watcher's script only waits, saves and prints the screen, beside keys that come from
+    // elsewhere (a replay), and the program goes on once it is used up.
+    enum class Role { TypesKeys, Watches };
+
     // Relative shot: paths are taken from `shotDirectory`.
-    KeyScriptPlayer(KeyScript script, std::FILE* dumps, std::filesystem::path shotDirectory);
+    KeyScriptPlayer(KeyScript script, std::FILE* dumps, std::filesystem::path shotDirectory,
+                    Role role = Role::TypesKeys);
 
     void attach(const Screen& screen, KeyQueue& keys);
     // `now` is program time, `timeOfDay` the same instant as seconds since midnight.
-    // Throws ProgramEnd{0} when the script is used up, KeyScriptError for a bad lazy token.
+    // Throws ProgramEnd{0} when the script is used up, KeyScriptError for a bad lazy token (and for
+    // a key in a watcher's script).
     void keyboardRead(bool waitingForPress, double now, double timeOfDay);
 
 private:
@@ -83,6 +94,8 @@ private:
     KeyScript script_;
     std::FILE* dumps_;
     std::filesystem::path shotDirectory_;
+    Role role_;
+    bool usedUp_ = false;
     const Screen* screen_ = nullptr;
     KeyQueue* keys_ = nullptr;
     double resumeAt_ = 0.0;

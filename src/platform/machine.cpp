@@ -26,9 +26,7 @@ Machine::Machine(Backend& backend, Trace trace) : backend_(backend), trace_(trac
     backend_.attach(screen_, keys_);
 }
 
-double Machine::traceTime() {
-    return timeOfDayAt(backend_.startTimeOfDay(), backend_.now());
-}
+double Machine::traceTime() { return timeOfDayAt(backend_.startTimeOfDay(), backend_.nowForTrace()); }
 
 void Machine::traceEvent(std::string_view event, std::string_view args) {
     if (trace_.enabled()) trace_.write(traceTime(), event, args);
@@ -106,6 +104,7 @@ void Machine::seedRandom(float seed) {
 void Machine::openBinaryFile(const std::string& name) {
     traceEvent("open", name);
     file_.open(name);
+    backend_.fileOpened(name);
 }
 
 std::string Machine::readBytes(std::int32_t count) {

@@ -18,8 +18,6 @@ constexpr int blinkBit = 0x80;
 
 const Font& fontOfMode(int mode) { return mode == 13 ? biosFont8x8() : vgaFont8x16(); }
 
-bool isLineDrawing(unsigned char code) { return code >= 0xC0 && code <= 0xDF; }
-
 }  // namespace
 
 Screen::Screen() : cells_(textColumns * textRows) {
@@ -198,7 +196,7 @@ void Screen::renderAttributes(std::vector<std::uint8_t>& out) const {
             for (int line = 0; line < font.height; ++line) {
                 std::uint8_t* target = out.data() + static_cast<std::size_t>((row * font.height + line) * width + column * 9);
                 for (int bit = 0; bit < 8; ++bit) target[bit] = (glyph[line] & (0x80 >> bit)) ? foreground : background;
-                target[8] = isLineDrawing(cell.character) ? target[7] : background;
+                target[8] = carriesIntoNinthColumn(cell.character) ? target[7] : background;
             }
         }
     }

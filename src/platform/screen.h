@@ -18,6 +18,10 @@ struct TextCell {
     std::uint8_t attribute = 0x07;  // background x 16 + foreground
 };
 
+// In text mode a cell is 9 pixels wide: the line-drawing characters (0xC0-0xDF) repeat their
+// eighth column in the ninth so that lines join; every other character leaves it blank.
+constexpr bool carriesIntoNinthColumn(std::uint8_t code) { return code >= 0xC0 && code <= 0xDF; }
+
 // The display: mode, pixels (one attribute byte each), palette, text cells and cursor, and the
 // operations that draw on it. Rows and columns count from 1, pixels from 0.
 class Screen {

@@ -15,6 +15,7 @@ public:
     }
     double now() override { return inner_.now(); }
     double startTimeOfDay() override { return inner_.startTimeOfDay(); }
+    double nowForTrace() override { return inner_.nowForTrace(); }
     void waitUntil(double deadline) override { inner_.waitUntil(deadline); }
     void keyboardRead(bool waitingForPress) override {
         inner_.keyboardRead(waitingForPress);
@@ -22,6 +23,7 @@ public:
         keys_.keyboardRead(waitingForPress, now, timeOfDayAt(inner_.startTimeOfDay(), now));
     }
     SoundSink& sound() override { return inner_.sound(); }
+    void fileOpened(const std::string& name) override { inner_.fileOpened(name); }
 
 private:
     Backend& inner_;

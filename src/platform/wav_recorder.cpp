@@ -4,7 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
+
+#include "platform/little_endian.h"
 
 namespace froze {
 
@@ -15,25 +18,20 @@ constexpr std::uint32_t bytesPerSample = 2;
 // The RIFF sizes are 32 bits: about 12 hours of sound.
 constexpr std::uint64_t maxSamples = (0xFFFFFFFFull - (headerBytes - 8)) / bytesPerSample;
 
-void putLittleEndian(std::array<unsigned char, headerBytes>& header, std::size_t at, std::uint32_t value, int bytes) {
-    for (std::size_t i = 0; i < static_cast<std::size_t>(bytes); ++i) header[at + i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-std::array<unsigned char, headerBytes> waveHeader(std::uint64_t samples) {
+std::string waveHeader(std::uint64_t samples) {
     const auto dataBytes = static_cast<std::uint32_t>(samples * bytesPerSample);
-    std::array<unsigned char, headerBytes> header{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
-                                                  'f', 'm', 't', ' ', 0, 0, 0, 0, 0, 0, 0, 0,
-                                                  0,   0,   0,   0,   0, 0, 0, 0, 0, 0, 0, 0,
-                                                  'd', 'a', 't', 'a', 0, 0, 0, 0};
-    putLittleEndian(header, 4, static_cast<std::uint32_t>(headerBytes - 8) + dataBytes, 4);
-    putLittleEndian(header, 16, 16, 4);                                    // fmt chunk size
-    putLittleEndian(header, 20, 1, 2);                                     // PCM
-    putLittleEndian(header, 22, 1, 2);                                     // mono
-    putLittleEndian(header, 24, Mixer::sampleRate, 4);
-    putLittleEndian(header, 28, Mixer::sampleRate * bytesPerSample, 4);  // bytes per second
-    putLittleEndian(header, 32, bytesPerSample, 2);                        // block align
-    putLittleEndian(header, 34, 16, 2);                                    // bits per sample
-    putLittleEndian(header, 40, dataBytes, 4);
+    std::string header = "RIFF";
+    appendLittleEndian(header, static_cast<std::uint32_t>(headerBytes - 8) + dataBytes, 4);
+    header += "WAVEfmt ";
+    appendLittleEndian(header, 16, 4);                                    // fmt chunk size
+    appendLittleEndian(header, 1, 2);                                     // PCM
+    appendLittleEndian(header, 1, 2);                                     // mono
+    appendLittleEndian(header, Mixer::sampleRate, 4);
+    appendLittleEndian(header, Mixer::sampleRate * bytesPerSample, 4);  // bytes per second
+    appendLittleEndian(header, bytesPerSample, 2);                        // block align
+    appendLittleEndian(header, 16, 2);                                    // bits per sample
+    header += "data";
+    appendLittleEndian(header, dataBytes, 4);
     return header;
 }
 
@@ -63,12 +61,9 @@ struct WavRecorder::State {
     }
 
     void writeSamples(std::size_t count) {
-        std::array<unsigned char, 2 * blockSamples> bytes;
-        for (std::size_t i = 0; i < count; ++i) {
-            const auto sample = static_cast<std::uint16_t>(block[i]);
-            bytes[2 * i] = static_cast<unsigned char>(sample);
-            bytes[2 * i + 1] = static_cast<unsigned char>(sample >> 8);
-        }
+        std::string bytes;
+        bytes.reserve(2 * count);
+        for (std::size_t i = 0; i < count; ++i) appendInt16LittleEndian(bytes, block[i]);
         if (std::fwrite(bytes.data(), 1, 2 * count, file) != 2 * count) ok = false;
     }
 

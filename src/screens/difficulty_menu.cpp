@@ -23,10 +23,10 @@ void loadGameSong(Program& program) {
     machine.clearScreen();
     machine.setTextColour(14);
     switch (loadSong(machine, program.song, program.settings.songFileName)) {
-        case -1: machine.failProgram("File not found!");
-        case -2: machine.failProgram("Invalid .QVX file.");
-        case -3: machine.failProgram("Advanced QVX file encountered.");
-        default: break;
+        case SongLoad::Missing: machine.failProgram("File not found!");
+        case SongLoad::NotASong: machine.failProgram("Invalid .QVX file.");
+        case SongLoad::NewerFormat: machine.failProgram("Advanced QVX file encountered.");
+        case SongLoad::Loaded: break;
     }
 }
 

@@ -35,8 +35,9 @@ int lineCount(const std::string& text) { return static_cast<int>(std::count(text
 TEST(CommandLine, HelpListsEveryOptionAndVersionNamesTheRelease) {
     const auto help = runFroze({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--data DIR", "--headless", "--clock HH:MM:SS[.hh]", "--keys SCRIPT", "--trace FILE",
-                               "--wav FILE", "--opl nuked|mame", "--help", "--version"})
+    for (const char* option :
+         {"--data DIR", "--headless", "--clock HH:MM:SS[.hh]", "--keys SCRIPT", "--trace FILE", "--wav FILE",
+          "--opl nuked|mame", "--record FILE", "--replay FILE", "--help", "--version"})
         EXPECT_NE(help.out.find("\n  " + std::string(option) + " "), std::string::npos) << option;
 
     const auto version = runFroze({"--version"});
@@ -67,6 +68,16 @@ TEST(CommandLine, BadCommandLinesGiveOneLineNamingTheProblemAndStatus2) {
         {{"--headless", "--trace", "/nonexistent/trace.txt"}, "/nonexistent/trace.txt"},
         {{"--headless", "--trace", "a", "--trace", "b"}, "--trace"},
         {{"--wav", "sound.wav"}, "--headless"},
+        {{"--headless", "--record", "/nonexistent/session.txt"}, "/nonexistent/session.txt"},
+        {{"--headless", "--replay", "/nonexistent/session.txt"}, "/nonexistent/session.txt"},
+        {{"--headless", "--replay", "a", "--record", "b"}, "--record and --replay"},
+        {{"--headless", "--replay", "a", "--clock", "09:00:00"}, "--clock cannot be used with --replay"},
+        {{"--headless", "--replay", "a", "--replay", "b"}, "--replay"},
+        {{"--headless", "--fast=1"}, "--fast"},
+        {{"--headless=yes"}, "--headless=yes"},
+        {{"--headless", "--clock=24:00:00"}, "24:00:00"},
+        {{"--headless", "--opl=sid"}, "sid"},
+        {{"--headless", "--trace=a", "--trace", "b"}, "--trace"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.back());
@@ -76,6 +87,45 @@ TEST(CommandLine, BadCommandLinesGiveOneLineNamingTheProblemAndStatus2) {
         EXPECT_EQ(lineCount(result.err), 1) << result.err;
         EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
     }
+}
+
+// Every option with a value takes it after '=' as well, to the same effect; the value is all that
+// follows the first '=' (the trace's name has one of its own).
+TEST(CommandLine, AValueAfterAnEqualsSignMeansTheSameAsTheNextArgument) {
+    const std::filesystem::path folder = scratchFile("equals").parent_path();
+    struct Run {
+        testing::RunResult result;
+        std::string trace, wav;
+    };
+    const auto run = [&](bool attached) {
+        std::filesystem::remove(folder / "run=1.trace");
+        std::filesystem::remove(folder / "run.wav");
+        const std::pair<const char*, std::string> options[] = {
+            {"--data", FROZE_GAME_DIR}, {"--clock", "09:30:00"}, {"--keys", std::string(toMainMenu) + "text"},
+            {"--trace", "run=1.trace"}, {"--wav", "run.wav"},   {"--opl", "mame"}};
+        std::vector<std::string> arguments{"--headless"};
+        for (const auto& [option, value] : options) {
+            if (attached) {
+                arguments.push_back(option + ("=" + value));
+            } else {
+                arguments.insert(arguments.end(), {option, value});
+            }
+        }
+        Run done{runFroze(arguments, {}, folder.string()), readFile(folder / "run=1.trace"), readFile(folder / "run.wav")};
+        EXPECT_EQ(done.result.status, 0) << done.result.err;
+        return done;
+    };
+    const Run spaced = run(false);
+    const Run attached = run(true);
+    const std::vector<ScreenDump> dumps = parseDumps(attached.result.out);
+    ASSERT_FALSE(dumps.empty());
+    EXPECT_NEAR(dumps[0].time, 9 * 3600 + 30 * 60, 1.0);
+    EXPECT_EQ(cellsAt(dumps[0], 22, 33, 15), "Enter to Select");
+    EXPECT_NE(attached.trace.find(" key space\n"), std::string::npos);
+    EXPECT_EQ(attached.wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(attached.result.out, spaced.result.out);
+    EXPECT_EQ(attached.trace, spaced.trace);
+    EXPECT_EQ(attached.wav, spaced.wav);
 }
 
 TEST(HeadlessRun, ShowsTheMainMenuAndEndsWhenTheScriptIsUsedUp) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/headless/headless_backend.h"
+#include "platform/key_names.h"
 #include "platform/key_script.h"
 #include "platform/machine.h"
 
@@ -43,6 +44,27 @@ TEST(KeyScriptToken, ReadsEveryKindOfToken) {
         EXPECT_DOUBLE_EQ(token.step.seconds, c.seconds);
         EXPECT_EQ(token.step.file, c.file);
         EXPECT_EQ(token.count, c.count);
+    }
+}
+
+// The codes are the PC keyboard's (ASCII, or 0 and the scan code), written out here rather than
+// taken from the program's own constants, so that a name bound to a neighbouring key shows.
+TEST(KeyScriptToken, EveryNamedKeyHasItsPcCodeBothWays) {
+    auto ascii = [](int code) { return Key(1, static_cast<char>(code)); };
+    auto extended = [](int code) { return Key{'\0', static_cast<char>(code)}; };
+    const std::pair<const char*, Key> keys[] = {
+        {"enter", ascii(13)},     {"space", ascii(32)},     {"esc", ascii(27)},       {"tab", ascii(9)},
+        {"backspace", ascii(8)},  {"up", extended(72)},     {"down", extended(80)},   {"left", extended(75)},
+        {"right", extended(77)},  {"home", extended(71)},   {"end", extended(79)},    {"pgup", extended(73)},
+        {"pgdn", extended(81)},   {"ins", extended(82)},    {"del", extended(83)},    {"f1", extended(59)},
+        {"f2", extended(60)},     {"f3", extended(61)},     {"f4", extended(62)},     {"f5", extended(63)},
+        {"f6", extended(64)},     {"f7", extended(65)},     {"f8", extended(66)},     {"f9", extended(67)},
+        {"f10", extended(68)},    {"f11", extended(133)},   {"f12", extended(134)},
+    };
+    for (const auto& [name, key] : keys) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(keyFromToken(name), key);
+        EXPECT_EQ(tokenOfKey(key), name);
     }
 }
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "support/screen_cells.h"
+
 namespace froze::e2e {
 
 using testing::cellsAt;
@@ -52,22 +54,12 @@ std::string printed(int number) {
     return text;
 }
 
-int characterCount(const std::string& utf8) {
-    int count = 0;
-    for (const char byte : utf8) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-    return count;
-}
-
 // The columns (from 1) of the cells of a `text` row that show `glyph`.
 std::vector<int> columnsShowing(const std::string& line, const std::string& glyph) {
     std::vector<int> columns;
-    int column = 1;
-    std::size_t counted = 0;
-    for (std::size_t at = line.find(glyph); at != std::string::npos; at = line.find(glyph, at + glyph.size())) {
-        column += characterCount(line.substr(counted, at - counted));
-        counted = at;
-        columns.push_back(column);
-    }
+    const std::vector<std::string> cells = testing::textCells(line);
+    for (std::size_t c = 0; c < cells.size(); ++c)
+        if (cells[c] == glyph) columns.push_back(static_cast<int>(c) + 1);
     return columns;
 }
 
@@ -118,7 +110,7 @@ bool ScreenPlayer::expect(bool ok, const std::string& what) {
 }
 
 bool ScreenPlayer::expectText(int row, int column, const std::string& text) {
-    const std::string shown = cellsAt(screen_, row, column, characterCount(text));
+    const std::string shown = cellsAt(screen_, row, column, testing::textCellCount(text));
     return expect(shown == text, "row " + std::to_string(row) + " column " + std::to_string(column) + " shows \"" +
                                      shown + "\", not \"" + text + "\"");
 }

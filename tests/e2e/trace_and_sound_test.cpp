@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "game_folder.h"
+#include "platform/little_endian.h"
 #include "screen_player.h"
 
 namespace froze::e2e {
@@ -97,13 +98,6 @@ TEST(Trace, ShortGameShowsOnePausePerDrawnStepTheLandingSoundsKeysModesAndTheEnd
     EXPECT_GT(fmWritesWhilePlaying, 0) << "the music is not played during the level";
 }
 
-std::uint32_t littleEndian(const std::string& bytes, std::size_t at, int size) {
-    std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-    return value;
-}
-
 double rootMeanSquare(const std::vector<double>& samples, std::size_t from, std::size_t to) {
     double sum = 0;
     for (std::size_t i = from; i < to; ++i) sum += samples[i] * samples[i];
@@ -122,21 +116,21 @@ TEST(Sound, WavOfAShortGameIsAValidPcmFileSilentOnTheMenuAndSoundingWhileTheLeve
     const std::string bytes = folder.read("game.wav");
     ASSERT_GE(bytes.size(), 44u);
     ASSERT_EQ(bytes.substr(0, 4), "RIFF");
-    EXPECT_EQ(littleEndian(bytes, 4, 4), bytes.size() - 8);
+    EXPECT_EQ(readLittleEndian(bytes, 4, 4), bytes.size() - 8);
     ASSERT_EQ(bytes.substr(8, 4), "WAVE");
     std::size_t at = 12;
     std::uint32_t channels = 0, rate = 0, bits = 0, dataAt = 0, dataSize = 0;
     while (at + 8 <= bytes.size()) {
         const std::string id = bytes.substr(at, 4);
-        const std::uint32_t size = littleEndian(bytes, at + 4, 4);
+        const std::uint32_t size = readLittleEndian(bytes, at + 4, 4);
         if (id == "fmt ") {
             ASSERT_GE(size, 16u);
-            EXPECT_EQ(littleEndian(bytes, at + 8, 2), 1u);  // PCM
-            channels = littleEndian(bytes, at + 10, 2);
-            rate = littleEndian(bytes, at + 12, 4);
-            bits = littleEndian(bytes, at + 22, 2);
-            EXPECT_EQ(littleEndian(bytes, at + 16, 4), rate * channels * 2);
-            EXPECT_EQ(littleEndian(bytes, at + 20, 2), channels * 2);
+            EXPECT_EQ(readLittleEndian(bytes, at + 8, 2), 1u);  // PCM
+            channels = readLittleEndian(bytes, at + 10, 2);
+            rate = readLittleEndian(bytes, at + 12, 4);
+            bits = readLittleEndian(bytes, at + 22, 2);
+            EXPECT_EQ(readLittleEndian(bytes, at + 16, 4), rate * channels * 2);
+            EXPECT_EQ(readLittleEndian(bytes, at + 20, 2), channels * 2);
         } else if (id == "data") {
             dataAt = static_cast<std::uint32_t>(at + 8);
             dataSize = size;
@@ -152,7 +146,7 @@ TEST(Sound, WavOfAShortGameIsAValidPcmFileSilentOnTheMenuAndSoundingWhileTheLeve
 
     std::vector<double> samples;  // the first channel
     for (std::size_t frame = dataAt; frame + 2 <= dataAt + std::size_t{dataSize}; frame += channels * 2)
-        samples.push_back(static_cast<std::int16_t>(littleEndian(bytes, frame, 2)));
+        samples.push_back(static_cast<std::int16_t>(readLittleEndian(bytes, frame, 2)));
     EXPECT_NEAR(static_cast<double>(samples.size()) / rate, programSeconds, 0.01);
 
     const std::size_t menuEnd = rate * 9 / 10, levelStart = rate * 11 / 10;  // the level begins after 1 s

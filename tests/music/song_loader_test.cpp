@@ -17,7 +17,7 @@ using testing::SongFile;
 using testing::TempFolder;
 
 struct Load {
-    std::int16_t result;
+    SongLoad result;
     SongState song;
     std::vector<FakeBackend::FmWrite> writes;
 };
@@ -26,7 +26,7 @@ Load loadBytes(const TempFolder& folder, const std::string& bytes, SongState son
     const std::string path = folder.write("song.qvx", bytes);
     FakeBackend backend;
     Machine machine(backend);
-    const std::int16_t result = loadSong(machine, song, path);
+    const SongLoad result = loadSong(machine, song, path);
     return {result, song, backend.fmWrites()};
 }
 
@@ -35,15 +35,15 @@ TEST(SongLoader, MissingOrTooShortFilesAreNotFound) {
     FakeBackend backend;
     Machine machine(backend);
     SongState song;
-    EXPECT_EQ(loadSong(machine, song, folder.file("missing.qvx")), -1);
+    EXPECT_EQ(loadSong(machine, song, folder.file("missing.qvx")), SongLoad::Missing);
     EXPECT_FALSE(std::filesystem::exists(folder.file("missing.qvx")));
 
     const std::string empty = folder.write("empty.qvx", "");
-    EXPECT_EQ(loadSong(machine, song, empty), -1);
+    EXPECT_EQ(loadSong(machine, song, empty), SongLoad::Missing);
     EXPECT_FALSE(std::filesystem::exists(empty));
 
     const std::string oneByte = folder.write("one.qvx", "Q");
-    EXPECT_EQ(loadSong(machine, song, oneByte), -1);
+    EXPECT_EQ(loadSong(machine, song, oneByte), SongLoad::Missing);
     EXPECT_TRUE(std::filesystem::exists(oneByte));
     EXPECT_EQ(song, SongState{});
     EXPECT_TRUE(backend.fmWrites().empty());
@@ -51,11 +51,11 @@ TEST(SongLoader, MissingOrTooShortFilesAreNotFound) {
 
 TEST(SongLoader, AnythingButTheExactMagicIsInvalid) {
     TempFolder folder;
-    for (const std::string bytes : {"Qo", "Qor", "Qorv", "Qorvi"}) EXPECT_EQ(loadBytes(folder, bytes).result, -2);
+    for (const std::string bytes : {"Qo", "Qor", "Qorv", "Qorvi"}) EXPECT_EQ(loadBytes(folder, bytes).result, SongLoad::NotASong);
     for (const std::string magic : {"qorvix", "QORVIX", "QorviX", "Qorvi "}) {
         SongFile file;
         file.magic = magic;
-        EXPECT_EQ(loadBytes(folder, file.bytes()).result, -2) << magic;
+        EXPECT_EQ(loadBytes(folder, file.bytes()).result, SongLoad::NotASong) << magic;
     }
 }
 
@@ -64,12 +64,12 @@ TEST(SongLoader, VersionsUpTo1Point1AreAccepted) {
     for (const float version : {1.1f, 1.0f, 0.0f, -3.5f, std::numeric_limits<float>::quiet_NaN()}) {
         SongFile file;
         file.version = version;
-        EXPECT_EQ(loadBytes(folder, file.bytes()).result, 1) << version;
+        EXPECT_EQ(loadBytes(folder, file.bytes()).result, SongLoad::Loaded) << version;
     }
     SongFile file;
     file.version = std::nextafter(1.1f, 2.0f);
     const Load load = loadBytes(folder, file.bytes());
-    EXPECT_EQ(load.result, -3);
+    EXPECT_EQ(load.result, SongLoad::NewerFormat);
     EXPECT_TRUE(load.writes.empty());
 }
 
@@ -96,13 +96,13 @@ TEST(SongLoader, HeaderFaultsAreInvalidAndChangeNothing) {
     }
     for (const auto& [name, bytes] : faults) {
         const Load load = loadBytes(folder, bytes, loaded);
-        EXPECT_EQ(load.result, -2) << name;
+        EXPECT_EQ(load.result, SongLoad::NotASong) << name;
         EXPECT_EQ(load.song, loaded) << name;
         EXPECT_TRUE(load.writes.empty()) << name;
     }
     SongFile largest = good;
     largest.songLength = 10922;  // 3 x 10922 = 32766 entries
-    EXPECT_EQ(loadBytes(folder, largest.bytes()).result, 1);
+    EXPECT_EQ(loadBytes(folder, largest.bytes()).result, SongLoad::Loaded);
 }
 
 TEST(SongLoader, ProgramsEveryVoiceAndStartsEveryTrackAtRow1) {
@@ -114,7 +114,7 @@ TEST(SongLoader, ProgramsEveryVoiceAndStartsEveryTrackAtRow1) {
     file.songLength = 4;
     file.body = {1, 2, 3, 4};
     const Load load = loadBytes(folder, file.bytes());
-    ASSERT_EQ(load.result, 1);
+    ASSERT_EQ(load.result, SongLoad::Loaded);
 
     std::vector<std::pair<int, int>> writes;
     for (const auto& write : load.writes) writes.emplace_back(write.reg, write.value);

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "pictures/show_bitmap.h"
+#include "platform/little_endian.h"
 #include "platform/machine.h"
 #include "support/fake_backend.h"
 
@@ -41,10 +42,8 @@ TEST(GamePictures, TitleKeepsTheMenuCellsCalmAndItsColoursReadable) {
 }
 
 TEST(GamePictures, AreUncompressedFourBitPicturesOfTheWholeScreen) {
-    auto field = [](const std::string& bytes, std::size_t offset, int size) {
-        std::uint32_t value = 0;
-        for (int i = 0; i < size; ++i) value |= std::uint32_t(static_cast<unsigned char>(bytes[offset + i])) << (8 * i);
-        return value;
+    auto field = [](const std::string& bytes, std::size_t offset, std::size_t size) {
+        return readLittleEndian(bytes, offset, size);
     };
     for (const char* name : {"froze.bmp", "win.bmp"}) {
         SCOPED_TRACE(name);

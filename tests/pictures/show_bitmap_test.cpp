@@ -69,6 +69,7 @@ TEST(ShowBitmap, DrawsPicturesFromTwoOneWithTheirPalette) {
         {"640 x 480 loses its last two columns and its bottom row", 640, 480, 16, 4, 640},
         {"320 x 200 sits at the top left", 320, 200, 16, 4, 320},
         {"odd width: the last column is not drawn, rows stay 4 bytes", 5, 3, 16, 4, 4},
+        {"12 wide: each row is padded to 8 bytes, a whole number of 32-bit words", 12, 6, 16, 4, 12},
         {"256 palette entries: the first 16 are used", 64, 20, 256, 4, 64},
         {"8 bits per pixel is drawn as 4", 48, 10, 16, 8, 48},
     };

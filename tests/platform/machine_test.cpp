@@ -41,6 +41,36 @@ TEST(MachineToneTest, TonesSoundForSevenEighthsOfTheirLength) {
     EXPECT_DOUBLE_EQ(backend.now(), 1.0 / 8.0);
 }
 
+// A host that returns from every wait a little after the deadline.
+class LateWakingBackend : public FakeBackend {
+public:
+    explicit LateWakingBackend(double late) : late_(late) {}
+    void waitUntil(double deadline) override {
+        FakeBackend::waitUntil(deadline);
+        advance(late_);
+    }
+
+private:
+    double late_;
+};
+
+// Woken late within a frame, the next string goes on from where the last one ended, so music
+// keeps its tempo; a string that comes later than that starts when it comes.
+TEST(MachineToneTest, AStringAfterALateWakeGoesOnFromTheLastEndWithinAFrame) {
+    const double firstEnd = 1.0 / 16.0;  // l32 at the standard tempo
+    for (const auto& [late, expectedStart] :
+         {std::pair{0.3 * frame, firstEnd}, {0.95 * frame, firstEnd}, {1.5 * frame, firstEnd + 1.5 * frame}}) {
+        SCOPED_TRACE(late / frame);
+        LateWakingBackend backend(late);
+        Machine machine(backend);
+        machine.playMusicString("l32 o4 d");
+        machine.playMusicString("l32 o4 e");
+        ASSERT_EQ(backend.tones().size(), 2u);
+        EXPECT_DOUBLE_EQ(backend.tones()[1].start, expectedStart);
+        EXPECT_DOUBLE_EQ(backend.now(), expectedStart + firstEnd + late);
+    }
+}
+
 TEST(MachineToneTest, BackgroundNotesPlayOnAndForegroundOnesQueueBehindThem) {
     FakeBackend backend;
     Machine machine(backend);
@@ -94,7 +124,7 @@ TEST(MachineKeyboardTest, QueuedKeysComeOldestFirstWithExtendedKeysAsNulAndScanC
     EXPECT_EQ(machine.readKey(), "\r");
     EXPECT_EQ(machine.readKey(), std::string("\0M", 2));
     EXPECT_EQ(backend.now(), 0.0);
-    EXPECT_THROW(machine.readKey(), ProgramEnd);
+    EXPECT_TRUE(testing::endsWhenTheKeysRunOut([&] { machine.readKey(); }));
 }
 
 // Keys become available only from a given program time on.
@@ -123,7 +153,7 @@ TEST(MachineKeyboardTest, AKeyQueuedBeforeWaitForKeyDoesNotEndIt) {
     Machine machine(backend);
     machine.waitForKey();
     // The wait goes on reading the keyboard for a new press, and the script has none.
-    EXPECT_THROW(machine.waitForKey(), ProgramEnd);
+    EXPECT_TRUE(testing::endsWhenTheKeysRunOut([&] { machine.waitForKey(); }));
     EXPECT_EQ(machine.readKey(), "a");
 }
 

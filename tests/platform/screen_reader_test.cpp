@@ -6,20 +6,12 @@
 
 #include "platform/screen.h"
 #include "platform/screen_reader.h"
+#include "support/screen_cells.h"
 
 namespace froze {
 namespace {
 
-// The UTF-8 text of one cell in a row read back.
-std::string cellText(const std::string& row, int column) {
-    int seen = 0;
-    std::string text;
-    for (unsigned char byte : row) {
-        if ((byte & 0xC0) != 0x80) ++seen;
-        if (seen == column) text.push_back(static_cast<char>(byte));
-    }
-    return text;
-}
+std::string cellText(const std::string& row, int column) { return testing::textCellRange(row, column, 1); }
 
 std::string cellAttribute(const Screen& screen, int row, int column) {
     return readAttributeRows(screen)[static_cast<std::size_t>(row - 1)].substr(static_cast<std::size_t>(column - 1) * 2, 2);

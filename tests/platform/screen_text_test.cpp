@@ -243,6 +243,30 @@ TEST(ScreenText, TextModeCellsAreNinePixelsWideWithLineDrawingCarriedOn) {
     EXPECT_EQ(at(27 + 8, 4), 1);
 }
 
+TEST(ScreenText, OnlyLineDrawingCharactersCarryIntoTheNinthColumn) {
+    for (const auto& [code, carried] : {std::pair<std::uint8_t, bool>{0xBF, false}, {0xC0, true}, {0xDF, true},
+                                        {0xE0, false}, {0x00, false}, {0xFF, false}})
+        EXPECT_EQ(carriesIntoNinthColumn(code), carried) << static_cast<int>(code);
+
+    // On the screen, with glyphs that all reach their eighth column.
+    for (const auto& [code, carried] : {std::pair<std::uint8_t, bool>{0xB2, false}, {0xC0, true}, {0xDF, true},
+                                        {0xEC, false}}) {
+        SCOPED_TRACE(static_cast<int>(code));
+        Screen screen;
+        screen.setTextColour(14, 1);
+        screen.printText(std::string(1, static_cast<char>(code)), false);
+        std::vector<std::uint8_t> image;
+        screen.renderAttributes(image);
+        int eighthLit = 0;
+        for (int y = 0; y < 16; ++y) {
+            const std::uint8_t eighth = image[static_cast<std::size_t>(y * 720 + 7)];
+            eighthLit += eighth == 14;
+            EXPECT_EQ(image[static_cast<std::size_t>(y * 720 + 8)], carried ? eighth : 1) << "line " << y;
+        }
+        EXPECT_GT(eighthLit, 0);
+    }
+}
+
 }  // namespace
 }  // namespace froze
 

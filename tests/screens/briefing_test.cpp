@@ -44,10 +44,8 @@ TEST_P(Briefing, ShowsTheLevelAndItsScoreToDefeatScrolledUpOneRow) {
     EXPECT_TRUE(keys.empty());
     ASSERT_EQ(rows.size(), 30u);
     const auto line = [](int column, const std::string& text) {
-        std::size_t characters = 0;
-        for (unsigned char byte : text) characters += (byte & 0xC0) != 0x80;
         return std::string(static_cast<std::size_t>(column - 1), ' ') + text +
-               std::string(81 - static_cast<std::size_t>(column) - characters, ' ');
+               std::string(static_cast<std::size_t>(81 - column - testing::textCellCount(text)), ' ');
     };
     EXPECT_EQ(rows[0], line(33, "TundRalia FroZe"));
     EXPECT_EQ(rows[1], line(1, ""));

@@ -23,29 +23,22 @@ using testing::ScratchDirectory;
 class PassRecorder : public testing::FakeBackend {
 public:
     using FakeBackend::FakeBackend;
-    void attach(const Screen& screen, KeyQueue& keys) override {
-        screen_ = &screen;
-        keys_ = &keys;
-        FakeBackend::attach(screen, keys);
-    }
     void keyboardRead(bool waitingForPress) override {
-        if (screen_->mode() == 12 && screen_->version() != seenVersion_) {
-            seenVersion_ = screen_->version();
-            const std::string attributes = readAttributeRows(*screen_)[14].substr(29 * 2, 2);
+        if (screen().mode() == 12 && screen().version() != seenVersion_) {
+            seenVersion_ = screen().version();
+            const std::string attributes = readAttributeRows(screen())[14].substr(29 * 2, 2);
             passColours.push_back(attributes == ".." ? -1 : std::stoi(attributes, nullptr, 16));
             if (passColours.size() == keyAfterPasses) type("x");
             if (passColours.size() > keyAfterPasses + 100) throw ProgramEnd{0, "the key did not end it"};
         }
         FakeBackend::keyboardRead(waitingForPress);
     }
-    void typeBeforehand(const Key& key) { keys_->push(key); }
+    void typeBeforehand(const Key& key) { keys().push(key); }
 
     std::vector<int> passColours;
     std::size_t keyAfterPasses = 0;
 
 private:
-    const Screen* screen_ = nullptr;
-    KeyQueue* keys_ = nullptr;
     std::uint64_t seenVersion_ = 0;
 };
 
@@ -111,7 +104,8 @@ TEST(WinScreen, ShowsTheWinPictureAndWaitsForAKeyPressedDuringTheWait) {
     EndScreenRun run;
     run.machine.printText("left over", true);
     run.backend.typeBeforehand("a");
-    EXPECT_THROW(showWinScreen(run.program), ProgramEnd) << "a key typed before the wait ended it";
+    EXPECT_TRUE(testing::endsWhenTheKeysRunOut([&] { showWinScreen(run.program); }))
+        << "a key typed before the wait ended it";
 
     const Screen win = pictureAlone("win.bmp");
     EXPECT_EQ(run.machine.screen().palette(), win.palette());

@@ -8,6 +8,7 @@
 #include "screens/exit_screen.h"
 #include "screens/splash.h"
 #include "support/fake_backend.h"
+#include "support/screen_cells.h"
 
 namespace froze {
 namespace {
@@ -28,23 +29,6 @@ struct ScreenRun {
     Machine machine;
     Program program;
 };
-
-// Columns `from` (1-based) to from + count - 1 of a UTF-8 text row.
-std::string columns(const std::string& row, int from, int count) {
-    std::string out;
-    int column = 0;
-    for (std::size_t i = 0; i < row.size();) {
-        std::size_t length = 1;
-        const auto lead = static_cast<unsigned char>(row[i]);
-        if (lead >= 0xF0) length = 4;
-        else if (lead >= 0xE0) length = 3;
-        else if (lead >= 0xC0) length = 2;
-        ++column;
-        if (column >= from && column < from + count) out += row.substr(i, length);
-        i += length;
-    }
-    return out;
-}
 
 std::string hex(int value) {
     char text[3];
@@ -70,8 +54,8 @@ TEST(Splash, ColoursCountByPass) {
         EXPECT_EQ(screen.pixel(109, 119), c.boxB) << "pass " << c.pass;
         EXPECT_EQ(screen.pixel(231, 181), c.boxB) << "pass " << c.pass;
         EXPECT_EQ(screen.pixel(38, 19), 0);
-        EXPECT_EQ(columns(run.textRow(8), 14, 8), "Brenvolt");
-        EXPECT_EQ(columns(run.textRow(9), 19, 11), "Presents...");
+        EXPECT_EQ(testing::textCellRange(run.textRow(8), 14, 8), "Brenvolt");
+        EXPECT_EQ(testing::textCellRange(run.textRow(9), 19, 11), "Presents...");
         EXPECT_EQ(run.attrAt(8, 14), hex(c.text)) << "pass " << c.pass;
     }
 }
@@ -82,7 +66,7 @@ TEST(Splash, OnlyTheSpaceBarEndsIt) {
     EXPECT_EQ(run.machine.screen().pixel(39, 19), 36);
 
     ScreenRun endless({enter, "x"});
-    EXPECT_THROW(showSplash(endless.program), ProgramEnd);
+    EXPECT_TRUE(testing::endsWhenTheKeysRunOut([&] { showSplash(endless.program); }));
 }
 
 TEST(Credits, StandardColoursAtTheirPlaces) {
@@ -113,7 +97,7 @@ TEST(Credits, StandardColoursAtTheirPlaces) {
 
 TEST(Credits, OnlyEnterEndsIt) {
     ScreenRun run({" ", "\x1b", "a", up, extendedKey(scan::right)});
-    EXPECT_THROW(showCredits(run.program), ProgramEnd);
+    EXPECT_TRUE(testing::endsWhenTheKeysRunOut([&] { showCredits(run.program); }));
 }
 
 TEST(ExitScreen, NoticeRowsAndColours) {

@@ -135,19 +135,31 @@ TEST(MixerTest, WithNobodyRenderingTheQueueStaysBoundedAndKeepsTheChipState) {
     EXPECT_NEAR(zeroCrossingFrequency(out, 2000, out.size(), Mixer::sampleRate), sineVoiceHz, 2.0);
 }
 
+// The program thread books events while the audio thread renders (ThreadSanitizer watches this
+// one in CI). Every event must arrive: the note sounds while the writes run, and the last write,
+// a key-on, leaves it sounding at its pitch afterwards.
 TEST(MixerTest, ProgramThreadAndAudioThreadRunTogether) {
     Mixer mixer(OplCore::Nuked);
+    const std::size_t writes = 2 * Mixer::maxQueuedEvents;
     std::thread program([&] {
         writeSineVoice(mixer, 0.0);
-        for (std::size_t i = 0; i < 2 * Mixer::maxQueuedEvents; ++i) {
-            mixer.fmWrite(i * 1e-4, 0xB0, i % 2 ? 0x32 : 0x12);
-            if (i % 1000 == 0) mixer.speakerTone(i * 1e-4, i * 1e-4 + 0.01, 880.0);
+        for (std::size_t i = 0; i < writes; ++i) {
+            mixer.fmWrite(static_cast<double>(i) * 1e-4, 0xB0, i % 2 ? 0x32 : 0x12);
+            if (i % 1000 == 0) mixer.speakerTone(static_cast<double>(i) * 1e-4, static_cast<double>(i) * 1e-4 + 0.01, 880.0);
         }
     });
     std::vector<std::int16_t> block(512);
-    while (mixer.renderedFrames() < sampleAt(7.0)) mixer.render(block.data(), block.size());
+    int loudest = 0;
+    while (mixer.renderedFrames() < sampleAt(7.0)) {
+        mixer.render(block.data(), block.size());
+        loudest = std::max(loudest, peak(block, 0, block.size()));
+    }
     program.join();
-    EXPECT_GE(mixer.renderedFrames(), sampleAt(7.0));
+    EXPECT_GT(loudest, 4000);
+
+    const auto after = render(mixer, 0.5);
+    EXPECT_GT(peak(after, after.size() / 2, after.size()), 4000);
+    EXPECT_NEAR(zeroCrossingFrequency(after, after.size() / 2, after.size(), Mixer::sampleRate), sineVoiceHz, 3.0);
 }
 
 }  // namespace

@@ -30,6 +30,18 @@ TEST_P(OplChipTest, KeyedOnNoteSoundsAtItsPitch) {
     EXPECT_NEAR(zeroCrossingFrequency(out, 2000, out.size(), OplChip::sampleRate), sineVoiceHz, 2.0);
 }
 
+// The card's output was AC-coupled: the DC level goes, but a bass note three octaves down
+// (block 1, about 55 Hz) must come through as loud as the same note in block 4.
+TEST_P(OplChipTest, BassNoteKeepsItsLevelThroughTheDcBlock) {
+    std::vector<std::pair<int, int>> bass = sineVoice;
+    bass.push_back({0xB0, 0x26});
+    const auto low = render(bass, OplChip::sampleRate);
+    const auto middle = render(keyedSine({}), OplChip::sampleRate);
+    const std::size_t settled = OplChip::sampleRate / 4;
+    EXPECT_NEAR(zeroCrossingFrequency(low, settled, low.size(), OplChip::sampleRate), sineVoiceHz / 8, 1.0);
+    EXPECT_GT(peak(low, settled, low.size()), 0.95 * peak(middle, settled, middle.size()));
+}
+
 TEST_P(OplChipTest, WaveformSelectNeedsBit5OfRegister1) {
     EXPECT_EQ(render(keyedSine({{0xE3, 0x01}})), render(keyedSine({})))
         << "the YM3812 ignores waveform selects while they are disabled";

@@ -7,24 +7,20 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/little_endian.h"
 #include "sound_fixture.h"
 
 namespace froze::testing {
 namespace {
 
 struct WavFile {
-    std::vector<unsigned char> bytes;
+    std::string bytes;
 
-    std::uint32_t field(std::size_t at, int size) const {
-        std::uint32_t value = 0;
-        for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes.at(at + i);
-        return value;
-    }
-    std::string tag(std::size_t at) const { return std::string(bytes.begin() + at, bytes.begin() + at + 4); }
+    std::uint32_t field(std::size_t at, std::size_t size) const { return readLittleEndian(bytes, at, size); }
+    std::string tag(std::size_t at) const { return bytes.substr(at, 4); }
     std::vector<std::int16_t> samples() const {
         std::vector<std::int16_t> out;
-        for (std::size_t at = 44; at + 1 < bytes.size(); at += 2)
-            out.push_back(static_cast<std::int16_t>(bytes[at] | bytes[at + 1] << 8));
+        for (std::size_t at = 44; at + 1 < bytes.size(); at += 2) out.push_back(readInt16LittleEndian(bytes, at));
         return out;
     }
 };
@@ -39,7 +35,7 @@ protected:
 
     WavFile read() const {
         std::ifstream in(path, std::ios::binary);
-        return {std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {})};
+        return {std::string(std::istreambuf_iterator<char>(in), {})};
     }
 
     std::filesystem::path path;

@@ -5,18 +5,15 @@
 
 #include <random>
 
+#include "platform/little_endian.h"
+
 namespace froze::testing {
 
 namespace {
 
-void put16(std::string& out, std::int32_t value) {
-    out += char(value & 0xFF);
-    out += char((value >> 8) & 0xFF);
-}
+void put16(std::string& out, std::int32_t value) { appendLittleEndian(out, static_cast<std::uint32_t>(value), 2); }
 
-void put32(std::string& out, std::int32_t value) {
-    for (int i = 0; i < 4; ++i) out += char((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF);
-}
+void put32(std::string& out, std::int32_t value) { appendLittleEndian(out, static_cast<std::uint32_t>(value), 4); }
 
 // 8-bit components chosen so that 255 shows as 63, 3 as 0, and every entry differs.
 int red8(int k) { return k == 15 ? 255 : k == 1 ? 3 : k * 16 + 2; }

@@ -1,18 +1,24 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/key_queue.h"
 #include "platform/program_end.h"
+#include "platform/virtual_clock_backend.h"
 
 namespace froze::testing {
 
-// A backend for unit tests: a virtual clock, keys typed one at a time from a list (each when the
-// keyboard is read and the queue is empty), and a record of every sound event.
-// When the keys are used up, the next keyboard read ends the program with status 0.
-class FakeBackend : public Backend {
+inline constexpr std::string_view keysUsedUp = "keys used up";
+
+// A backend for unit tests: the platform's virtual clock, keys typed one at a time from a list
+// (each when the keyboard is read and the queue is empty), and a record of every sound event.
+// When the keys are used up, the next keyboard read ends the program with status 0. Backends
+// that choose keys as the program runs derive from it and reach the screen and the key queue.
+class FakeBackend : public VirtualClockBackend {
 public:
     struct FmWrite {
         double time;
@@ -25,30 +31,25 @@ public:
     };
 
     explicit FakeBackend(std::vector<Key> keys = {}, double startTimeOfDay = 12 * 3600.0)
-        : script_(keys.begin(), keys.end()), startTimeOfDay_(startTimeOfDay) {}
+        : VirtualClockBackend(startTimeOfDay, &sink_), script_(keys.begin(), keys.end()) {}
 
     void attach(const Screen& screen, KeyQueue& keys) override {
         screen_ = &screen;
         keys_ = &keys;
     }
-    double now() override { return now_; }
-    double startTimeOfDay() override { return startTimeOfDay_; }
-    void waitUntil(double deadline) override {
-        if (deadline > now_) now_ = deadline;
-    }
     void keyboardRead(bool waitingForPress) override {
         if (!keys_->empty() && !waitingForPress) return;
         if (script_.empty()) {
-            if (endWhenKeysUsedUp) throw ProgramEnd{0, "keys used up"};
+            if (endWhenKeysUsedUp) throw ProgramEnd{0, std::string(keysUsedUp)};
             return;
         }
         keys_->push(script_.front());
         script_.pop_front();
     }
-    SoundSink& sound() override { return sink_; }
 
     void type(const Key& key) { script_.push_back(key); }
-    void advance(double seconds) { now_ += seconds; }
+    // Moves the clock on, as time that passes outside any wait (the program busy, the host late).
+    void advance(double seconds) { VirtualClockBackend::waitUntil(VirtualClockBackend::now() + seconds); }
     const std::vector<FmWrite>& fmWrites() const { return sink_.fm; }
     const std::vector<Tone>& tones() const { return sink_.tones; }
     void clearSound() {
@@ -57,6 +58,10 @@ public:
     }
 
     bool endWhenKeysUsedUp = true;
+
+protected:
+    const Screen& screen() const { return *screen_; }
+    KeyQueue& keys() { return *keys_; }
 
 private:
     struct RecordingSink : SoundSink {
@@ -71,11 +76,23 @@ private:
     };
 
     std::deque<Key> script_;
-    double startTimeOfDay_;
-    double now_ = 0.0;
     const Screen* screen_ = nullptr;
     KeyQueue* keys_ = nullptr;
     RecordingSink sink_;
 };
+
+// Whether `run` ended the program because a FakeBackend's keys ran out, and not through a
+// failure, an end that the program chose, or another backend's stop.
+template <class Run>
+::testing::AssertionResult endsWhenTheKeysRunOut(Run&& run) {
+    try {
+        run();
+    } catch (const ProgramEnd& end) {
+        if (end.status == 0 && end.message == keysUsedUp) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the program ended with status " << end.status << " ('"
+                                             << end.message << "') before the keys ran out";
+    }
+    return ::testing::AssertionFailure() << "it returned while keys were left";
+}
 
 }  // namespace froze::testing

@@ -13,6 +13,7 @@
 #include "platform/screen.h"
 #include "platform/screen_reader.h"
 #include "support/fake_backend.h"
+#include "support/screen_cells.h"
 
 namespace froze::testing {
 
@@ -20,13 +21,7 @@ namespace froze::testing {
 class ScreenText {
 public:
     explicit ScreenText(const Screen& screen) {
-        for (const std::string& row : readTextRows(screen)) {
-            std::vector<std::string>& cells = cells_.emplace_back();
-            for (unsigned char byte : row) {
-                if ((byte & 0xC0) != 0x80) cells.emplace_back();
-                cells.back().push_back(static_cast<char>(byte));
-            }
-        }
+        for (const std::string& row : readTextRows(screen)) cells_.push_back(textCells(row));
     }
 
     std::string at(int row, int column, int length) const {
@@ -101,20 +96,15 @@ public:
     Steer steer;
     int readsLeft = 3'000'000;  // a loop that never ends fails instead of hanging
 
-    void attach(const Screen& screen, KeyQueue& keys) override {
-        screen_ = &screen;
-        keys_ = &keys;
-        FakeBackend::attach(screen, keys);
-    }
     void keyboardRead(bool) override {
-        if (!keys_->empty()) return;
+        if (!keys().empty()) return;
         if (--readsLeft < 0) throw ProgramEnd{2, "too many keyboard reads"};
-        const ScreenText text(*screen_);
+        const ScreenText text(screen());
         const PlayView view(text);
         checkMove(view);
         Key key = steer(text, view);
         if (key == leftKey || key == rightKey) pendingMove_ = Move{view.targetColumn, key == leftKey ? -5 : 5};
-        if (!key.empty()) keys_->push(std::move(key));
+        if (!key.empty()) keys().push(std::move(key));
     }
 
 private:
@@ -130,8 +120,6 @@ private:
                                                << pendingMove_->from;
         pendingMove_.reset();
     }
-    const Screen* screen_ = nullptr;
-    KeyQueue* keys_ = nullptr;
     std::optional<Move> pendingMove_;
 };
 

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/screen_cells.h"
+
 namespace froze::testing {
 
 namespace {
@@ -260,16 +262,7 @@ std::vector<std::string> cellsOfRow(const ScreenDump& dump, int row) {
         for (std::size_t i = 0; i + 1 < line.size(); i += 2) cells.push_back(line.substr(i, 2));
         return cells;
     }
-    for (std::size_t i = 0; i < line.size();) {
-        std::size_t length = 1;
-        const auto lead = static_cast<unsigned char>(line[i]);
-        if (lead >= 0xF0) length = 4;
-        else if (lead >= 0xE0) length = 3;
-        else if (lead >= 0xC0) length = 2;
-        cells.push_back(line.substr(i, length));
-        i += length;
-    }
-    return cells;
+    return textCells(line);
 }
 
 std::string cellsAt(const ScreenDump& dump, int row, int column, int length) {

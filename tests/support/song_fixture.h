@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/song_state.h"
+#include "platform/little_endian.h"
 
 namespace froze::testing {
 
@@ -23,8 +24,7 @@ struct SongFile {
 
     std::string bytes() const {
         std::string out = magic;
-        const auto bits = std::bit_cast<std::uint32_t>(version);
-        for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((bits >> shift) & 0xFF);
+        appendLittleEndian(out, std::bit_cast<std::uint32_t>(version), 4);
         put(out, trackCount);
         for (int i = 0; i < 8 * trackCount; ++i)
             put(out, i < static_cast<int>(voiceValues.size()) ? voiceValues[static_cast<std::size_t>(i)] : 0);
@@ -35,10 +35,7 @@ struct SongFile {
         return out + extraBytes;
     }
 
-    static void put(std::string& out, std::int16_t value) {
-        out += static_cast<char>(value & 0xFF);
-        out += static_cast<char>((static_cast<std::uint16_t>(value) >> 8) & 0xFF);
-    }
+    static void put(std::string& out, std::int16_t value) { appendInt16LittleEndian(out, value); }
 };
 
 // A fresh folder for the files of one test, removed afterwards.

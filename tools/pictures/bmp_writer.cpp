@@ -4,20 +4,17 @@
 #include <cmath>
 #include <fstream>
 
+#include "platform/little_endian.h"
+
 namespace froze::pictures {
 
 namespace {
 
-void put16(std::string& out, int value) {
-    out += char(value & 0xFF);
-    out += char((value >> 8) & 0xFF);
-}
+void put16(std::string& out, int value) { appendLittleEndian(out, static_cast<std::uint32_t>(value), 2); }
 
-void put32(std::string& out, std::int64_t value) {
-    for (int i = 0; i < 4; ++i) out += char((value >> (8 * i)) & 0xFF);
-}
+void put32(std::string& out, std::int64_t value) { appendLittleEndian(out, static_cast<std::uint32_t>(value), 4); }
 
-char component(float value) { return char(std::clamp<long>(std::lround(value), 0, 255)); }
+char component(float value) { return static_cast<char>(std::clamp<long>(std::lround(value), 0, 255)); }
 
 }  // namespace
 
@@ -26,7 +23,7 @@ bool writeBmp(const std::string& path, int width, int height, const Palette& pal
     const int rowLength = ((width + 7) / 8) * 4;
     const int paletteLength = 16 * 4;
     const int pixelOffset = 14 + 40 + paletteLength;
-    const std::int64_t imageLength = std::int64_t(rowLength) * height;
+    const std::int64_t imageLength = static_cast<std::int64_t>(rowLength) * height;
 
     std::string out;
     out += "BM";
@@ -51,16 +48,17 @@ bool writeBmp(const std::string& path, int width, int height, const Palette& pal
         out += '\0';
     }
     for (int y = height - 1; y >= 0; --y) {
-        std::string row(std::size_t(rowLength), '\0');
+        std::string row(static_cast<std::size_t>(rowLength), '\0');
         for (int x = 0; x < width; ++x) {
-            const int value = attributes[std::size_t(y) * width + x] & 15;
-            row[std::size_t(x / 2)] = char(row[std::size_t(x / 2)] | (x % 2 == 0 ? value << 4 : value));
+            const int value = attributes[static_cast<std::size_t>(y * width + x)] & 15;
+            row[static_cast<std::size_t>(x / 2)] =
+                static_cast<char>(row[static_cast<std::size_t>(x / 2)] | (x % 2 == 0 ? value << 4 : value));
         }
         out += row;
     }
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(out.data(), std::streamsize(out.size()));
-    return bool(file);
+    file.write(out.data(), static_cast<std::streamsize>(out.size()));
+    return static_cast<bool>(file);
 }
 
 }  // namespace froze::pictures

@@ -37,11 +37,12 @@ std::vector<std::uint8_t> Canvas::reduce(const Palette& palette) const {
     std::vector<std::uint8_t> out(pixels_.size());
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) {
-            const Colour c = clamped(pixels_[std::size_t(y) * width_ + x]);
+            const Colour c = clamped(pixels_[index(x, y)]);
             float best = 1e30f;
-            int lower = 0, upper = 0, bestLevel = 0;
-            for (int i = 0; i < 16; ++i) {
-                for (int j = i; j < 16; ++j) {
+            std::size_t lower = 0, upper = 0;
+            int bestLevel = 0;
+            for (std::size_t i = 0; i < palette.size(); ++i) {
+                for (std::size_t j = i; j < palette.size(); ++j) {
                     const Colour d = palette[j] - palette[i];
                     const float length = d.r * d.r + d.g * d.g + d.b * d.b;
                     int level = 0;
@@ -50,7 +51,7 @@ std::vector<std::uint8_t> Canvas::reduce(const Palette& palette) const {
                         const float t = std::clamp((e.r * d.r + e.g * d.g + e.b * d.b) / length, 0.0f, 1.0f);
                         level = static_cast<int>(std::lround(t * levels));
                     }
-                    const float t = float(level) / levels;
+                    const float t = static_cast<float>(level) / levels;
                     float error = distance(c, mix(palette[i], palette[j], t));
                     error += pairPenalty * 4 * t * (1 - t) * distance(palette[i], palette[j]);
                     if (error < best) {
@@ -61,8 +62,7 @@ std::vector<std::uint8_t> Canvas::reduce(const Palette& palette) const {
                     }
                 }
             }
-            out[std::size_t(y) * width_ + x] =
-                static_cast<std::uint8_t>(threshold(x, y) < bestLevel ? upper : lower);
+            out[index(x, y)] = static_cast<std::uint8_t>(threshold(x, y) < bestLevel ? upper : lower);
         }
     }
     return out;

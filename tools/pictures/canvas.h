@@ -19,11 +19,13 @@ using Palette = std::array<Colour, 16>;
 // A full-colour picture that is drawn on first and then reduced to the 16-colour palette.
 class Canvas {
 public:
-    Canvas(int width, int height) : width_(width), height_(height), pixels_(std::size_t(width) * height) {}
+    Canvas(int width, int height)
+        : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {}
     int width() const { return width_; }
     int height() const { return height_; }
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
-    Colour& at(int x, int y) { return pixels_[std::size_t(y) * width_ + x]; }
+    Colour& at(int x, int y) { return pixels_[index(x, y)]; }
+    Colour at(int x, int y) const { return pixels_[index(x, y)]; }
     void set(int x, int y, Colour c) {
         if (contains(x, y)) at(x, y) = c;
     }
@@ -38,6 +40,10 @@ public:
     std::vector<std::uint8_t> reduce(const Palette& palette) const;
 
 private:
+    std::size_t index(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+    }
+
     int width_, height_;
     std::vector<Colour> pixels_;
 };

@@ -24,10 +24,10 @@ std::string renderSong(const std::string& songPath, const std::string& wavPath, 
     SongState song;
     resetFmChip(machine);
     switch (loadSong(machine, song, songPath)) {
-        case -1: return songPath + ": cannot be read";
-        case -2: return songPath + ": not a song file";
-        case -3: return songPath + ": a newer song format than 1.1";
-        default: break;
+        case SongLoad::Missing: return songPath + ": cannot be read";
+        case SongLoad::NotASong: return songPath + ": not a song file";
+        case SongLoad::NewerFormat: return songPath + ": a newer song format than 1.1";
+        case SongLoad::Loaded: break;
     }
     const long steps = static_cast<long>(seconds * stepsPerSecond);
     for (long k = 0; k <= steps; ++k) {

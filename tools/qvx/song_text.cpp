@@ -301,17 +301,6 @@ SongSource parseSource(std::string_view source) {
     return song;
 }
 
-void appendInt16(std::string& bytes, std::int16_t value) {
-    const auto bits = static_cast<std::uint16_t>(value);
-    bytes += static_cast<char>(bits & 0xFF);
-    bytes += static_cast<char>(bits >> 8);
-}
-
-std::int16_t int16At(std::string_view bytes, std::size_t offset) {
-    return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[offset]) |
-                                     (static_cast<unsigned char>(bytes[offset + 1]) << 8));
-}
-
 // The smallest length whose table keeps every row of the body before the point where a track goes
 // back to row 1.
 long lengthForRows(long rows, long tracks) {
@@ -344,17 +333,19 @@ std::string compileSongText(std::string_view source) {
                             "the song needs a table of " + std::to_string(tableEntries) + " entries; at most " +
                                 std::to_string(maxTableEntries) + " fit (fewer rows or fewer tracks)");
 
-    std::string bytes(magic);
-    for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((song.versionBits >> shift) & 0xFF);
-    appendInt16(bytes, static_cast<std::int16_t>(n));
-    for (const TrackSource& track : song.tracks)
-        for (const std::int16_t value : track.voice) appendInt16(bytes, value);
-    appendInt16(bytes, static_cast<std::int16_t>(length));
-    for (const TrackSource& track : song.tracks) appendInt16(bytes, track.enabled);
+    SongHeader header;
+    header.versionBits = song.versionBits;
+    header.trackCount = static_cast<std::int16_t>(n);
+    for (std::size_t c = 0; c < song.tracks.size(); ++c) {
+        header.voices[c] = song.tracks[c].voice;
+        header.enabled[c] = song.tracks[c].enabled;
+    }
+    header.songLength = static_cast<std::int16_t>(length);
+    std::string bytes = songHeaderBytes(header);
     for (std::size_t k = 0; k < bodyEntries; ++k) {
         const std::vector<std::int16_t>& column = song.tracks[k % static_cast<std::size_t>(n)].entries;
         const std::size_t row = k / static_cast<std::size_t>(n);
-        appendInt16(bytes, row < column.size() ? column[row] : emptyEntry);
+        appendInt16LittleEndian(bytes, row < column.size() ? column[row] : emptyEntry);
     }
     if (song.tail) bytes += static_cast<char>(song.tail->value);
     return bytes;
@@ -432,42 +423,38 @@ std::vector<std::string> countedRuns(const std::vector<std::string>& words) {
 }  // namespace
 
 std::string printSongText(std::string_view file) {
-    if (file.size() < static_cast<std::size_t>(trackCountOffset) || file.substr(0, magic.size()) != magic)
+    if (file.size() < trackCountOffset || file.substr(0, magic.size()) != magic)
         throw SongTextError(0, "not a song file: it does not begin with the song magic");
-    if (file.size() < static_cast<std::size_t>(headerBytes(0)))
+    if (file.size() < headerBytes(0))
         throw SongTextError(0, "not a song file: it ends inside the header");
-    const int n = int16At(file, trackCountOffset);
+    const int n = trackCountIn(file);
     if (n < 1 || n > maxTracks) throw SongTextError(0, "not a song file: " + std::to_string(n) + " tracks");
-    if (file.size() < static_cast<std::size_t>(headerBytes(n)))
-        throw SongTextError(0, "not a song file: it ends inside the header");
-    const std::size_t lengthOffset = static_cast<std::size_t>(12 + voiceBytes * n);
-    const int length = int16At(file, lengthOffset);
-    const long tableEntries = static_cast<long>(n + 1) * length;
+    if (file.size() < headerBytes(n)) throw SongTextError(0, "not a song file: it ends inside the header");
+    const SongHeader header = readSongHeader(file);
+    const int length = header.songLength;
+    const long tableEntries = header.tableEntries();
     if (tableEntries < 1 || tableEntries > maxTableEntries)
         throw SongTextError(0, "not a song file: a table of " + std::to_string(tableEntries) + " entries");
 
-    std::uint32_t versionBits = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        versionBits |= static_cast<std::uint32_t>(static_cast<unsigned char>(file[magic.size() + i])) << (8 * i);
-    const std::string_view body = file.substr(static_cast<std::size_t>(headerBytes(n)));
+    const std::string_view body = file.substr(headerBytes(n));
     const std::size_t entries = body.size() / 2;
 
-    std::string text = "; song source printed by qvx\nversion " + versionText(versionBits) + "\nlength " +
+    std::string text = "; song source printed by qvx\nversion " + versionText(header.versionBits) + "\nlength " +
                        std::to_string(length) + "\n";
     if (entries % static_cast<std::size_t>(n) != 0) text += "entries " + std::to_string(entries) + "\n";
     if (body.size() % 2 != 0) text += "tail " + std::to_string(static_cast<unsigned char>(body.back())) + "\n";
     for (int c = 0; c < n; ++c) {
-        const std::size_t voiceOffset = static_cast<std::size_t>(12 + voiceBytes * c);
         text += "\ntrack " + std::to_string(c + 1) + "\nvoice carrier";
-        for (int i = 0; i < 8; ++i) {
+        const auto& voice = header.voices[static_cast<std::size_t>(c)];
+        for (std::size_t i = 0; i < voiceFields; ++i) {
             if (i == 4) text += " modulator";
-            text += " " + hexValue(int16At(file, voiceOffset + 2 * static_cast<std::size_t>(i)));
+            text += " " + hexValue(voice[i]);
         }
-        const std::int16_t enabled = int16At(file, lengthOffset + 2 + 2 * static_cast<std::size_t>(c));
+        const std::int16_t enabled = header.enabled[static_cast<std::size_t>(c)];
         text += "\nenabled " + (enabled == 1 ? std::string("on") : enabled == 0 ? "off" : std::to_string(enabled));
         std::vector<std::int16_t> column;
         for (std::size_t k = static_cast<std::size_t>(c); k < entries; k += static_cast<std::size_t>(n))
-            column.push_back(int16At(body, 2 * k));
+            column.push_back(readInt16LittleEndian(body, 2 * k));
         std::size_t onLine = 0;
         for (const std::string& word : countedRuns(wordsOfColumn(column))) {
             text += (onLine == 0 ? "\n" : " ") + word;

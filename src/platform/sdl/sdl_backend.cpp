@@ -60,13 +60,14 @@ double localTimeOfDay() {
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(wall.tv_nsec) * 1e-9;
 }
 
-// The first free froze-NNNN.png in the working directory.
-std::optional<std::string> nextScreenshotName() {
+// The first free froze-NNNN.png in `folder`.
+std::optional<std::string> nextScreenshotName(const std::filesystem::path& folder) {
     for (int number = 1; number <= 9999; ++number) {
         char name[32];
         std::snprintf(name, sizeof name, "froze-%04d.png", number);
+        const std::filesystem::path path = folder / name;
         std::error_code error;
-        if (!std::filesystem::exists(name, error) && !error) return std::string(name);
+        if (!std::filesystem::exists(path, error) && !error) return path.string();
     }
     return std::nullopt;
 }
@@ -107,6 +108,7 @@ struct SdlBackend::State {
     SdlAudio audio;
     DiscardingSoundSink silence;
     const Screen* screen = nullptr;
+    std::filesystem::path screenshotFolder = ".";
     KeyQueue* keys = nullptr;
     KeyQueue unattachedKeys;
     double lastPresent = -1.0;
@@ -119,9 +121,9 @@ struct SdlBackend::State {
 
 void SdlBackend::State::saveScreenshot() {
     if (screen == nullptr) return;
-    const std::optional<std::string> name = nextScreenshotName();
+    const std::optional<std::string> name = nextScreenshotName(screenshotFolder);
     if (!name || !writeScreenPng(*screen, *name))
-        std::fprintf(stderr, "froze: cannot save a screenshot in the working directory\n");
+        std::fprintf(stderr, "froze: cannot save a screenshot in '%s'\n", screenshotFolder.string().c_str());
 }
 
 void SdlBackend::State::handle(const SDL_Event& event) {
@@ -300,5 +302,7 @@ void SdlBackend::holdFinalScreen() {
 }
 
 std::optional<double> SdlBackend::firstPresentTime() const { return state_->firstPresent; }
+
+void SdlBackend::saveScreenshotsIn(const std::filesystem::path& folder) { state_->screenshotFolder = folder; }
 
 }  // namespace froze

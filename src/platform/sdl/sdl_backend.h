@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ public:
     // After the program has ended, with its Machine still there: keep the final screen until a
     // key or the window's close.
     void holdFinalScreen();
+
+    // PrintScreen saves into `folder` (the working directory until this is called).
+    void saveScreenshotsIn(const std::filesystem::path& folder);
 
     // Program time at which the window first showed a frame, for start-up measurements.
     std::optional<double> firstPresentTime() const;

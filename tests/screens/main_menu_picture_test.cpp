@@ -14,6 +14,7 @@
 #include "platform/png_writer.h"
 #include "platform/screen_reader.h"
 #include "support/fake_backend.h"
+#include "support/screen_cells.h"
 
 namespace froze {
 namespace {
@@ -55,19 +56,6 @@ std::optional<IndexedImage> readIndexedPng(const std::filesystem::path& path) {
     return result;
 }
 
-// Cells `first` (from 1) to `first + count - 1` of a text row that reads in UTF-8.
-std::string cellsOf(const std::string& row, int first, int count) {
-    std::string out;
-    int cell = 0;
-    for (std::size_t i = 0; i < row.size(); ++cell) {
-        std::size_t length = 1;
-        while (i + length < row.size() && (static_cast<unsigned char>(row[i + length]) & 0xC0) == 0x80) ++length;
-        if (cell + 1 >= first && cell + 1 < first + count) out += row.substr(i, length);
-        i += length;
-    }
-    return out;
-}
-
 // The main menu as it first appears over the title picture, pinned as an image. After a
 // deliberate change of the picture or the menu, re-record with FROZE_RECORD=1.
 TEST(MainMenuOverTitle, MatchesThePinnedScreen) {
@@ -77,7 +65,8 @@ TEST(MainMenuOverTitle, MatchesThePinnedScreen) {
     Machine machine(backend);
     Program program(machine);
     machine.setScreenMode(12);
-    EXPECT_THROW(enterMainMenu(program), ProgramEnd);  // after one pass, at the first empty poll
+    // After one pass, at the first empty poll.
+    EXPECT_TRUE(testing::endsWhenTheKeysRunOut([&] { enterMainMenu(program); }));
 
     const std::filesystem::path pinned = std::filesystem::path(FROZE_TEST_DIR) / "main_menu_over_title.png";
     if (std::getenv("FROZE_RECORD")) {
@@ -105,11 +94,11 @@ TEST(MainMenuOverTitle, MatchesThePinnedScreen) {
 
     // Independent of the pinned image: the menu reads as text over the picture's calm panel.
     const std::vector<std::string> text = readTextRows(screen);
-    EXPECT_EQ(cellsOf(text[21], 33, 16), "Enter to Select ");
-    EXPECT_EQ(cellsOf(text[22], 33, 16), "1)Begin Game    ");
-    EXPECT_EQ(cellsOf(text[23], 33, 16), "2)Practice Game ");
-    EXPECT_EQ(cellsOf(text[24], 33, 16), "3)About         ");
-    EXPECT_EQ(cellsOf(text[25], 33, 16), "4)Exit          ");
+    EXPECT_EQ(testing::textCellRange(text[21], 33, 16), "Enter to Select ");
+    EXPECT_EQ(testing::textCellRange(text[22], 33, 16), "1)Begin Game    ");
+    EXPECT_EQ(testing::textCellRange(text[23], 33, 16), "2)Practice Game ");
+    EXPECT_EQ(testing::textCellRange(text[24], 33, 16), "3)About         ");
+    EXPECT_EQ(testing::textCellRange(text[25], 33, 16), "4)Exit          ");
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Records sessions of real play in a window, the stored sessions that the tests replay: an X
+# server without a screen (Xvfb), a window manager (openbox), and scripts/window_player.py typing
+# with xdotool. For each, writes NAME.record and NAME.trace (the window's own trace) into OUT_DIR,
+# then checks that replaying the record headless gives that trace again:
+#   beginner_level    the first Beginner level played through, the window closed at the next briefing
+#   practice_closed   the practice game with the other FM emulator, the window closed during play
+#   usage: scripts/record_window_session.sh [OUT_DIR [NAME]]
+# OUT_DIR defaults to tests/replay/sessions, NAME to both; the build is $FROZE_BUILD_DIR or build/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out_dir=${1:-tests/replay/sessions}
+names=${2:-beginner_level practice_closed}
+build_dir=${FROZE_BUILD_DIR:-build}
+froze="$build_dir/game/froze"
+[ -x "$froze" ] || { echo "build the game first (scripts/setup.sh)" >&2; exit 1; }
+
+missing=()
+for package in xvfb openbox xdotool python3; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get -o DPkg::Lock::Timeout=900 update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -q "${missing[@]}"
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display number nobody uses.
+display=90
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=":$display"
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+# The window manager's own bindings would take the Print key; it keeps only Alt+F4, which closes.
+cat >"$work/openbox.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <keyboard><keybind key="A-F4"><action name="Close"/></keybind></keyboard>
+</openbox_config>
+XML
+openbox --config-file "$work/openbox.xml" >"$work/openbox.log" 2>&1 &
+pids+=($!)
+sleep 1
+
+mkdir -p "$work/game" "$out_dir"
+cp "$build_dir"/game/*.bmp "$build_dir"/game/*.qvx "$work/game/"
+
+record_session() {
+  local name=$1 mode=$2
+  shift 2
+  local record="$out_dir/$name.record" trace="$out_dir/$name.trace"
+  "$froze" --data "$work/game" --record "$record" --trace "$trace" "$@" >"$work/froze.out" 2>"$work/froze.err" &
+  local froze_pid=$!
+  pids+=("$froze_pid")
+  xdotool search --sync --name "TundRalia FroZe" windowactivate --sync >/dev/null 2>&1 || true
+  python3 scripts/window_player.py "$work/game" "$mode"
+  wait "$froze_pid" || { echo "froze ended with status $?:" >&2; cat "$work/froze.err" >&2; exit 1; }
+
+  "$froze" --headless --data "$work/game" --replay "$record" --trace "$work/replayed.trace" >/dev/null
+  if ! diff -q "$trace" "$work/replayed.trace" >/dev/null; then
+    echo "the headless replay of $name does not give the window's trace:" >&2
+    diff "$trace" "$work/replayed.trace" | head -20 >&2
+    exit 1
+  fi
+  echo "recorded $record ($(wc -l <"$record") lines, $(grep -c '^key' "$record") keys) and $trace"
+}
+
+for name in $names; do
+  case $name in
+    beginner_level) record_session "$name" level ;;
+    practice_closed) record_session "$name" practice --opl mame ;;
+    *) echo "no such session: $name" >&2; exit 2 ;;
+  esac
+done

@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""Plays froze in a window, as a player at the keyboard would.
+
+It types with xdotool into the focused window and looks at the screen through the game's own
+PrintScreen key, which saves froze-0001.png in the game's working directory: each look finds the
+falling flake and the target, and moves the target under the flake, except for every sixth flake,
+which it lets fall where it will.
+
+  level:    the first Beginner level; once it is over (the target is gone from the screen), the
+            player closes the window at the next level's briefing.
+  practice: the practice game for a while, a step faster for a while, then the player closes the
+            window in the middle of a flake's fall.
+
+usage: window_player.py GAME_DIRECTORY level|practice
+"""
+import os
+import struct
+import subprocess
+import sys
+import time
+import zlib
+
+FLAKE, TARGET = 15, 2  # attributes of the flake and the target
+
+
+def key(*names, delay_ms=60):
+    subprocess.run(["xdotool", "key", "--delay", str(delay_ms), *names], check=True)
+
+
+def read_indexed_png(path):
+    """Width, height and rows of pixel values of an 8-bit indexed PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if not data.startswith(b"\x89PNG\r\n\x1a\n") or b"IEND" not in data:
+        return None
+    at, idat, width, height = 8, b"", 0, 0
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height = struct.unpack(">II", body[:8])
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    raw = zlib.decompress(idat)
+    rows, previous = [], bytearray(width)
+    for y in range(height):
+        line = raw[y * (width + 1):(y + 1) * (width + 1)]
+        kind, row = line[0], bytearray(line[1:])
+        for x in range(width):
+            a = row[x - 1] if x else 0
+            b = previous[x]
+            c = previous[x - 1] if x else 0
+            if kind == 1:
+                row[x] = (row[x] + a) & 0xFF
+            elif kind == 2:
+                row[x] = (row[x] + b) & 0xFF
+            elif kind == 3:
+                row[x] = (row[x] + (a + b) // 2) & 0xFF
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                row[x] = (row[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+        rows.append(row)
+        previous = row
+    return width, height, rows
+
+
+def look(directory):
+    """Saves the screen through PrintScreen and reads it back."""
+    path = os.path.join(directory, "froze-0001.png")
+    key("Print")
+    for _ in range(100):
+        time.sleep(0.02)
+        if os.path.exists(path):
+            image = read_indexed_png(path)
+            if image:
+                os.remove(path)
+                return image
+    raise SystemExit("the game saved no screenshot")
+
+
+def first_cell(rows, top, bottom, attribute):
+    """The text row and column (from 1) of the first pixel of `attribute` between two pixel rows."""
+    for y in range(top, bottom):
+        if attribute in rows[y]:
+            return y // 16 + 1, rows[y].index(attribute) // 8 + 1
+    return None
+
+
+def play(directory, seconds=None):
+    """Plays until the target is gone, or for `seconds`."""
+    started = False
+    flakes, last_row = 0, 0
+    end = time.monotonic() + seconds if seconds else None
+    while not end or time.monotonic() < end:
+        width, _, rows = look(directory)
+        target = first_cell(rows, 26 * 16, 27 * 16, TARGET) if width == 640 else None
+        if target is None and started:
+            return
+        flake = first_cell(rows, 6 * 16, 25 * 16, FLAKE) if width == 640 else None
+        if flake is None or target is None:
+            time.sleep(0.2)
+            continue
+        started = True
+        if flake[0] < last_row:
+            flakes += 1
+        last_row = flake[0]
+        if flakes % 6 == 5:
+            time.sleep(0.4)
+            continue
+        steps = flake[1] // 5 - target[1] // 5
+        if steps:
+            key(*(["Right"] * steps if steps > 0 else ["Left"] * -steps), delay_ms=90)
+        time.sleep(0.4)
+
+
+def main():
+    directory, mode = sys.argv[1], sys.argv[2]
+    time.sleep(1.0)
+    key("1")            # the computer speed question
+    time.sleep(1.5)
+    key("space")        # past the splash
+    time.sleep(1.5)
+    if mode == "level":
+        key("Return")   # Begin Game
+        time.sleep(1.0)
+        key("Return")   # Beginner
+        time.sleep(1.5)
+        key("Return")   # past the briefing
+        play(directory)
+        time.sleep(1.5)
+    else:
+        key("Down")     # Practice Game
+        time.sleep(0.5)
+        key("Return")
+        time.sleep(1.0)
+        key("Return")   # past "Prepare Your Self!"
+        play(directory, 20)
+        key("Up")
+        play(directory, 10)
+        time.sleep(0.3)
+    key("alt+F4")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,25 @@
+#include "app/game_folder.h"
+
+namespace froze {
+
+std::optional<std::filesystem::path> defaultGameFolder(const std::filesystem::path& executable) {
+    if (executable.empty()) return std::nullopt;
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::canonical(executable, error);
+    if (error)
+        throw GameFolderError("cannot tell where the game is installed; give the folder of its files with --data DIR");
+    const std::filesystem::path folder = file.parent_path();
+    const std::filesystem::path installed = (folder / FROZE_GAME_FILES_FROM_EXECUTABLE).lexically_normal();
+    if (std::filesystem::is_directory(installed, error)) return installed;
+    if (std::filesystem::exists(folder.parent_path() / "CMakeCache.txt", error)) return std::nullopt;
+    throw GameFolderError("cannot find the game's files in '" + installed.string() +
+                          "'; give their folder with --data DIR");
+}
+
+std::filesystem::path runningExecutable() {
+    std::error_code error;
+    std::filesystem::path file = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : file;
+}
+
+}  // namespace froze

@@ -1,0 +1,24 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+namespace froze {
+
+// The game's files cannot be found; the message says where they were looked for.
+struct GameFolderError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Where the game's files are when --data names no folder. An installed game keeps them at a
+// fixed place relative to its executable (links to the executable followed), so an unpacked
+// package or a moved prefix finds them too. A build tree (the executable's folder lies in a
+// folder holding CMakeCache.txt) runs in the working directory: nothing is returned; so does a
+// system that does not tell the executable's path (an empty `executable`). Throws
+// GameFolderError when `executable` is in neither place.
+std::optional<std::filesystem::path> defaultGameFolder(const std::filesystem::path& executable);
+
+// The file of the running program, or an empty path when the system does not tell.
+std::filesystem::path runningExecutable();
+
+}  // namespace froze

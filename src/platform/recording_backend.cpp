@@ -1,0 +1,80 @@
+#include "platform/recording_backend.h"
+
+#include <algorithm>
+
+namespace froze {
+
+RecordingBackend::RecordingBackend(Backend& inner, SessionRecordWriter& writer, OplCore opl)
+    : inner_(inner), writer_(writer), startTimeOfDay_(inner.startTimeOfDay()) {
+    writer_.header(opl, startTimeOfDay_);
+}
+
+void RecordingBackend::attach(const Screen& screen, KeyQueue& keys) {
+    keys_ = &keys;
+    inner_.attach(screen, keys);
+}
+
+std::optional<double> RecordingBackend::unlessCurrent(double reading) const {
+    if (reading == current_) return std::nullopt;
+    return reading;
+}
+
+double RecordingBackend::now() {
+    const double reading = inner_.now();
+    writer_.reading(unlessCurrent(reading));
+    current_ = reading;
+    return reading;
+}
+
+double RecordingBackend::nowForTrace() {
+    const double reading = inner_.nowForTrace();
+    if (!finished_) writer_.traceReading(unlessCurrent(reading));
+    return reading;
+}
+
+std::uint64_t RecordingBackend::beginInputCall() {
+    ++inputCalls_;
+    return keys_->pressCount();
+}
+
+void RecordingBackend::recordArrivals(std::uint64_t pressesBefore) {
+    // New keys join the back of the queue, and nothing takes keys from it meanwhile.
+    const std::deque<Key>& queued = keys_->queued();
+    const std::size_t arrived = std::min(queued.size(), static_cast<std::size_t>(keys_->pressCount() - pressesBefore));
+    for (std::size_t i = queued.size() - arrived; i < queued.size(); ++i) writer_.key(inputCalls_, queued[i]);
+}
+
+void RecordingBackend::waitUntil(double deadline) {
+    const std::uint64_t pressesBefore = beginInputCall();
+    try {
+        inner_.waitUntil(deadline);
+    } catch (...) {
+        writer_.stop(inputCalls_);
+        throw;
+    }
+    recordArrivals(pressesBefore);
+    current_ = std::max(current_, deadline);
+}
+
+void RecordingBackend::keyboardRead(bool waitingForPress) {
+    const std::uint64_t pressesBefore = beginInputCall();
+    try {
+        inner_.keyboardRead(waitingForPress);
+    } catch (...) {
+        writer_.stop(inputCalls_);
+        throw;
+    }
+    recordArrivals(pressesBefore);
+}
+
+void RecordingBackend::finish(int status) {
+    if (!finished_) writer_.end(status);
+    finished_ = true;
+}
+
+void RecordingBackend::fileOpened(const std::string& name) {
+    writer_.file(name, fingerprintOf(name));
+    inner_.fileOpened(name);
+}
+
+}  // namespace froze

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "platform/machine.h"
+#include "platform/recording_backend.h"
+#include "platform/replaying_backend.h"
+#include "support/fake_backend.h"
+
+namespace froze {
+namespace {
+
+// Like a window: the clock moves on by itself at every reading, waits overrun their deadline,
+// and keys arrive during waits as well as during keyboard reads.
+class WindowLikeBackend : public testing::FakeBackend {
+public:
+    double now() override { return clock_ += 0.00031; }
+    void waitUntil(double deadline) override {
+        ++calls_;
+        clock_ = std::max(clock_, deadline) + 0.0007;
+        arrive();
+    }
+    void keyboardRead(bool) override {
+        ++calls_;
+        if (calls_ > 400) throw ProgramEnd{0, "window closed"};
+        arrive();
+    }
+    void attach(const Screen& screen, KeyQueue& keys) override {
+        FakeBackend::attach(screen, keys);
+        keys_ = &keys;
+    }
+    std::map<int, Key> arrivals;  // by input call
+
+private:
+    void arrive() {
+        if (const auto key = arrivals.find(calls_); key != arrivals.end()) keys_->push(key->second);
+    }
+    double clock_ = 0.0;
+    int calls_ = 0;
+    KeyQueue* keys_ = nullptr;
+};
+
+// A stretch of program that depends on every clock reading and on when each key arrived, and
+// writes down what it saw.
+std::string playSomething(Machine& machine) {
+    std::string seen;
+    try {
+        for (int round = 0; round < 40; ++round) {
+            machine.playMusicString(round % 3 ? "p64" : "l64 c");
+            if (round == 5) machine.waitForKey();
+            seen += machine.readKey() + "|" + std::to_string(machine.secondsSinceMidnight()) + " ";
+            machine.writeFmRegister(0xA0, round);
+        }
+        for (;;) seen += machine.readKey() + ",";
+    } catch (const ProgramEnd& end) {
+        seen += "end " + std::to_string(end.status);
+    }
+    return seen;
+}
+
+std::string recordedText(std::FILE* file) {
+    std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    EXPECT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
+    return text;
+}
+
+TEST(SessionBackends, AReplayOnAVirtualClockSeesWhatTheWindowSessionSaw) {
+    WindowLikeBackend window;
+    window.arrivals = {{3, "a"}, {40, "b"}, {41, "c"}, {90, extendedKey(scan::up)}, {200, "d"}};
+    std::FILE* file = std::tmpfile();
+    SessionRecordWriter writer(file);
+    RecordingBackend recording(window, writer, OplCore::Nuked);
+    Machine recorded(recording);
+    const std::string original = playSomething(recorded);
+    recording.finish(0);
+    ASSERT_TRUE(writer.ok());
+    const std::string text = recordedText(file);
+    std::fclose(file);
+    ASSERT_NE(original.find("b"), std::string::npos) << original;
+
+    // Keys that the backend under the replay delivers are not the session's.
+    testing::FakeBackend headless({"x", "y", "z"});
+    headless.endWhenKeysUsedUp = false;
+    ReplayingBackend replaying(headless, parseSessionRecord(text), nullptr);
+    Machine replayed(replaying);
+    EXPECT_EQ(playSomething(replayed), original);
+    EXPECT_EQ(headless.fmWrites(), window.fmWrites());
+}
+
+TEST(SessionBackends, AReplayLedOffItsPathEndsInsteadOfWaitingForAKeyForEver) {
+    testing::FakeBackend headless;
+    headless.endWhenKeysUsedUp = false;
+    std::FILE* warnings = std::tmpfile();
+    ReplayingBackend replaying(headless, parseSessionRecord("froze-record 1\nopl nuked\nstart 0\nt\nt\nt\nend 0\n"),
+                               warnings);
+    Machine machine(replaying);
+    EXPECT_THROW(machine.waitForKey(), ProgramEnd);
+    EXPECT_EQ(recordedText(warnings),
+              "froze: warning: the replay waits for a key that the record does not hold; it ends here\n");
+    std::fclose(warnings);
+}
+
+}  // namespace
+}  // namespace froze
