@@ -177,17 +177,19 @@ bool X11Picture::show(const ShownFrame& frame, const std::vector<PixelRect>& cha
     const PictureLayout layout =
         layoutPicture(frame.width(), frame.height(), windowWidth, windowHeight, maxFactor, maxFactor);
     if (layout.picture.empty()) return false;
+    // A new picture starts without a transform; a new layout needs new ones.
+    bool newTransforms = !(layout.picture == server.layout.picture) || layout.factorX != server.layout.factorX ||
+                         layout.factorY != server.layout.factorY;
     if (frame.width() != server.sourceWidth || frame.height() != server.sourceHeight) {
         server.makeSource(frame.width(), frame.height());
-        everything = true;
+        newTransforms = true;
     }
     const int enlargedWidth = frame.width() * layout.factorX, enlargedHeight = frame.height() * layout.factorY;
     if (enlargedWidth != server.enlargedWidth || enlargedHeight != server.enlargedHeight) {
         server.makeEnlarged(enlargedWidth, enlargedHeight);
-        everything = true;
+        newTransforms = true;
     }
-    if (!(layout.picture == server.layout.picture) || layout.factorX != server.layout.factorX ||
-        layout.factorY != server.layout.factorY) {
+    if (newTransforms) {
         XTransform nearest = scaling(1.0 / layout.factorX, 1.0 / layout.factorY);
         XRenderSetPictureTransform(display, server.sourcePicture, &nearest);
         XTransform linear = scaling(static_cast<double>(enlargedWidth) / layout.picture.width,
