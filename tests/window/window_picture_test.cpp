@@ -68,6 +68,8 @@ public:
         if (!folder_.empty()) std::filesystem::remove_all(folder_);
     }
 
+    bool serverStarted() const { return !screen_.name().empty(); }
+
     std::optional<Capture> settled() {
         if (!window_) return std::nullopt;
         // The trace's end line is written when the keys are used up, before the screen is held.
@@ -127,6 +129,7 @@ TEST(WindowPictureTest, ServerScalingMatchesSoftwareScaling) {
         SCOPED_TRACE(c.name);
         WindowedRun server({}, c.keys, c.width, c.height);
         WindowedRun software({"-extension", "RENDER"}, c.keys, c.width, c.height);
+        if (!server.serverStarted() || !software.serverStarted()) GTEST_SKIP() << "Xvfb is there but would not start";
         const std::optional<Capture> scaled = server.settled();
         const std::optional<Capture> reference = software.settled();
         ASSERT_TRUE(scaled && reference) << "a window did not settle";
