@@ -1,6 +1,9 @@
 // CPU cost of the program itself in headless mode (virtual clock): 1000 passes of the main menu
-// and 1000 "p20" pauses.
+// and 1000 "p20" pauses; then an hour of program time left alone at each screen that waits for
+// a key.
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "bench_support.h"
 #include "flow/dispatcher.h"
@@ -61,6 +64,44 @@ double pausePlaying(double& programSeconds) {
     return bench::cpuSeconds() - cpuStart;
 }
 
+struct IdleScreen {
+    const char* name;
+    const char* keys;  // from the start to the screen
+};
+
+// CPU seconds for an hour of program time at the screen that `keys` lead to.
+double idleHour(const IdleScreen& screen, double& programSeconds) {
+    HeadlessBackend headless = makeHeadless(std::string(screen.keys) + " wait:3600");
+    Machine machine(headless);
+    Program program(machine);
+    const double cpuStart = bench::cpuSeconds();
+    runToEnd(program);
+    programSeconds = headless.now();
+    return bench::cpuSeconds() - cpuStart;
+}
+
+void idleHours() {
+    const IdleScreen screens[] = {
+        {"speed question", ""},
+        {"splash", "5"},
+        {"main menu", "5 space"},
+        {"difficulty menu", "5 space enter"},
+        {"practice menu", "5 space down enter"},
+        {"credits", "5 space down down enter"},
+        {"briefing", "5 space enter enter"},
+        {"practice game", "5 space down enter enter"},
+    };
+    double worst = 0.0;
+    for (const IdleScreen& screen : screens) {
+        double programSeconds = 0.0;
+        const double cpu = idleHour(screen, programSeconds);
+        worst = std::max(worst, cpu);
+        std::printf("an hour at the %s, headless: %.3f s CPU (program time %.0f s)\n", screen.name, cpu,
+                    programSeconds);
+    }
+    std::printf("worst hour: %.3f s CPU (target about 1 s)\n", worst);
+}
+
 }  // namespace
 
 int main() {
@@ -72,5 +113,6 @@ int main() {
     std::printf("%d main menu passes, headless: %.3f s CPU\n", menuPasses, menu);
     std::printf("%d p20 pauses (%.1f s of program time), headless: %.3f s CPU\n", pauses, programSeconds, pause);
     std::printf("total: %.3f s CPU (target 0.2 s)\n", menu + pause);
+    idleHours();
     return 0;
 }

@@ -1,38 +1,22 @@
-// Feeds arbitrary bytes to showBitmap as a picture file; every outcome but a crash, a hang or a leak
-// is fine: a drawn picture, a failure message, or a run-time error.
-#include <unistd.h>
-
+// Feeds arbitrary bytes to showBitmap as a picture file (or, by the first byte, a name that is
+// missing, a folder, a pipe or a link); every outcome but a crash, a hang or a leak is fine: a
+// drawn picture, a failure message, or a run-time error.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "fuzz_file.h"
 #include "pictures/show_bitmap.h"
 #include "platform/machine.h"
 #include "platform/virtual_clock_backend.h"
 
-namespace {
-
-const std::string& pictureName() {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("froze_fuzz_bitmap_" + std::to_string(getpid()) + ".bmp"))
-            .string();
-    return path;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    {
-        std::ofstream file(pictureName(), std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    const std::string picture = froze::fuzz::placeInput(data, size, "picture.bmp");
     froze::VirtualClockBackend backend;
     froze::Machine machine(backend);
     try {
         machine.setScreenMode(12);
-        froze::showBitmap(machine, pictureName());
+        froze::showBitmap(machine, picture);
     } catch (const froze::ProgramEnd&) {
     } catch (const froze::RuntimeError&) {
     }

@@ -1,38 +1,28 @@
-// Feeds arbitrary bytes to the song loader as a file, plays whatever loads for a while on a
-// stepped clock that crosses midnight, and checks that a loadable file prints and compiles back
-// to itself.
-#include <unistd.h>
-
+// Feeds arbitrary bytes to the song loader as a file (or, by the first byte, a name that is
+// missing, a folder, a pipe or a link), plays whatever loads for a while on a stepped clock that
+// crosses midnight, and checks that a loadable file prints and compiles back to itself.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "fuzz_file.h"
 #include "music/sequencer.h"
 #include "music/song_loader.h"
 #include "song_text.h"
 #include "platform/machine.h"
 #include "platform/virtual_clock_backend.h"
 
-namespace {
-
-const std::string& songPath() {
-    static const std::string path = "/tmp/froze_fuzz_song_" + std::to_string(getpid()) + ".qvx";
-    return path;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
-    if (std::FILE* file = std::fopen(songPath().c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-    }
+    const std::string path = froze::fuzz::placeInput(data, size, "song.qvx");
     froze::VirtualClockBackend backend(86390.0);
     froze::Machine machine(backend);
     froze::SongState song;
-    if (froze::loadSong(machine, song, songPath()) != froze::SongLoad::Loaded) return 0;
+    if (froze::loadSong(machine, song, path) != froze::SongLoad::Loaded) return 0;
+    // What loaded: the file itself, or what the link leads to.
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), {}};
 
     // Steps of 0 to 0.15 s, taken from the file's own bytes so that the fuzzer steers them too.
     for (int call = 0; call < 3000; ++call) {

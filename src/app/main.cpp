@@ -1,7 +1,10 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,16 +12,18 @@
 
 #include "app/command_line.h"
 #include "app/game_folder.h"
-#include "platform/scripted_backend.h"
-#include "flow/dispatcher.h"
+#include "app/output_files.h"
 #include "base/program.h"
+#include "flow/dispatcher.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/key_script.h"
 #include "platform/machine.h"
 #include "platform/recording_backend.h"
 #include "platform/replaying_backend.h"
 #include "platform/screen_reader.h"
+#include "platform/scripted_backend.h"
 #include "platform/session_record.h"
+#include "platform/stop_signals.h"
 #ifdef FROZE_WINDOWED
 #include "platform/sdl/sdl_backend.h"
 #endif
@@ -34,21 +39,10 @@ void complain(std::string_view message) {
     std::fprintf(stderr, "froze: %.*s\n", static_cast<int>(message.size()), message.data());
 }
 
-void writeOut(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+bool writeOut(const std::string& text) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    return std::fflush(stdout) == 0 && written;
 }
-
-// Closes a file written during the run however the run ends.
-struct OutputFile {
-    std::FILE* file = nullptr;
-    OutputFile() = default;
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-    ~OutputFile() {
-        if (file) std::fclose(file);
-    }
-};
 
 // Everything the command line asks for, checked and opened before the game starts.
 struct Setup {
@@ -58,10 +52,17 @@ struct Setup {
     std::filesystem::path startDirectory;
     OutputFile trace;
     OutputFile record;
+    OutputFile wav;
 };
 
 KeyScriptPlayer::Role scriptRole(const Setup& setup) {
     return setup.replay ? KeyScriptPlayer::Role::Watches : KeyScriptPlayer::Role::TypesKeys;
+}
+
+// A failure after the run has ended becomes the run's status, unless it already has a worse one.
+void failAfterTheEnd(ProgramEnd& end, const std::string& message) {
+    complain(message);
+    if (end.status == 0) end = ProgramEnd{statusFailure, message, true};
 }
 
 // The recorder or the replayer that the command line asks for, around the backend that runs.
@@ -70,8 +71,8 @@ public:
     Session(Setup& setup, Backend& running) : running_(running) {
         if (setup.replay) {
             replaying_.emplace(running, std::move(*setup.replay), stderr);
-        } else if (setup.record.file) {
-            writer_.emplace(setup.record.file);
+        } else if (setup.record.stream()) {
+            writer_.emplace(setup.record.stream());
             recording_.emplace(running, *writer_, setup.line.opl);
         }
         recordPath_ = setup.line.recordPath.value_or("");
@@ -83,19 +84,18 @@ public:
         return running_;
     }
 
-    // What to say when the record could not be written so far.
-    std::optional<std::string> recordProblem() const {
-        if (!writer_ || writer_->ok()) return std::nullopt;
-        return "cannot write the record '" + recordPath_ + "'";
+    // Before the trace's end line: a record that could not be written so far fails the run.
+    void checkRecord(ProgramEnd& end) const {
+        if (writer_ && !writer_->ok()) failAfterTheEnd(end, "cannot write the record '" + recordPath_ + "'");
     }
 
     // After the trace's end line: the record's last line. Returns the status to end with.
-    int finish(const ProgramEnd& end) {
+    int finish(const ProgramEnd& end, OutputFile& record) {
         if (replaying_) replaying_->finish();
         if (!recording_) return end.status;
         const bool wasOk = writer_->ok();
         recording_->finish(end.status);
-        if (wasOk && !writer_->ok()) {
+        if (!record.finish() || (wasOk && !writer_->ok())) {
             complain("cannot write the record '" + recordPath_ + "'");
             if (end.status == 0) return statusFailure;
         }
@@ -114,25 +114,46 @@ std::string fromStartDirectory(const Setup& setup, const std::string& path) {
     return (setup.startDirectory / path).string();
 }
 
-// Runs the screens until the program ends. A key script read from standard input may turn out
-// to be bad only now; that is a bad command line too.
-ProgramEnd runToEnd(Machine& machine, Program& program) {
-    try {
-        runProgram(program);
-    } catch (const ProgramEnd& end) {
-        return end;
-    } catch (const RuntimeError& error) {
-        return machine.reportRuntimeError(error);
-    } catch (const KeyScriptError& error) {
-        return ProgramEnd{statusBadCommandLine, error.what()};
-    }
+// The final screen goes to standard output, unless standard output has already failed (and
+// that failure was told).
+void writeFinalScreen(ProgramEnd& end, const std::string& text) {
+    if (std::ferror(stdout)) return;
+    if (!writeOut(text))
+        failAfterTheEnd(end, std::string("cannot write the screen to standard output: ") + std::strerror(errno));
 }
 
-void traceEnd(Machine& machine, const ProgramEnd& end, std::FILE* traceFile) {
+// The files written during the run are emptied only now that it starts.
+bool startOutputs(Setup& setup) {
+    for (OutputFile* file : {&setup.trace, &setup.record}) {
+        std::string error;
+        if (file->start(error)) continue;
+        complain("cannot write '" + file->path() + "': " + error);
+        return false;
+    }
+    setup.wav.closeForLater();
+    return true;
+}
+
+// The trace's last line says how the program ended, stamped `endTime` when that was read
+// earlier; a trace that could not be written is a failure of its own, told on standard error
+// since the trace cannot say it. Then the record's last line, and a stop signal ends the process
+// by that signal.
+int finishRun(Machine& machine, Setup& setup, Session& session, ProgramEnd end,
+              std::optional<double> endTime = std::nullopt) {
     std::string args = std::to_string(end.status);
     if (!end.message.empty()) args += " " + end.message;
-    machine.traceEvent("end", args);
-    if (traceFile) std::fflush(traceFile);
+    if (endTime) {
+        machine.traceEventAt(*endTime, "end", args);
+    } else {
+        machine.traceEvent("end", args);
+    }
+    if (!setup.trace.finish()) {
+        complain("cannot write the trace file '" + setup.trace.path() + "'");
+        if (end.status == 0) end.status = statusFailure;
+    }
+    end.status = session.finish(end, setup.record);
+    if (const int signal = stopSignal()) endBySignal(signal);
+    return end.status;
 }
 
 int runHeadless(Setup& setup) {
@@ -142,53 +163,51 @@ int runHeadless(Setup& setup) {
     options.wavPath = setup.line.wavPath;
     options.opl = setup.line.opl;
     KeyScript script = setup.script ? std::move(*setup.script) : KeyScript::fromText("");
+    if (!startOutputs(setup)) return statusFailure;
     HeadlessBackend headless(options,
                              KeyScriptPlayer(std::move(script), stdout, setup.startDirectory, scriptRole(setup)));
     Session session(setup, headless);
-    Machine machine(session.backend(), Trace(setup.trace.file));
+    StopSignalBackend backend(session.backend());
+    Machine machine(backend, Trace(setup.trace.stream()));
     Program program(machine);
 
-    ProgramEnd end = runToEnd(machine, program);
-    // The WAV file is finished first, so that the trace's end line gives the status we exit with.
-    if (!headless.finishRecording()) {
-        const std::string message = "cannot write the WAV file '" + *setup.line.wavPath + "'";
-        complain(message);
-        if (end.status == 0) end = ProgramEnd{statusFailure, message};
+    ProgramEnd end = runToEnd(program);
+    if (end.reportOnStandardError) complain(end.message);
+    // The WAV file, the record so far and the final screen come first, so that the trace's end
+    // line gives the status we exit with.
+    if (!headless.finishRecording()) failAfterTheEnd(end, "cannot write the WAV file '" + *setup.line.wavPath + "'");
+    session.checkRecord(end);
+    // The end line's time is read before the final screen's, as a recorded session read them.
+    std::optional<double> endTime;
+    if (machine.tracing()) endTime = machine.traceTime();
+    if (end.status != statusBadCommandLine && !stopSignal()) {
+        const double time = machine.traceTime();
+        writeFinalScreen(end, textDump(machine.screen(), time) + attributeDump(machine.screen(), time));
     }
-    if (const std::optional<std::string> problem = session.recordProblem()) {
-        complain(*problem);
-        if (end.status == 0) end = ProgramEnd{statusFailure, *problem};
-    }
-    traceEnd(machine, end, setup.trace.file);
-    end.status = session.finish(end);
-    if (end.status == statusBadCommandLine) {
-        complain(end.message);
-        return end.status;
-    }
-    const double time = machine.traceTime();
-    writeOut(textDump(machine.screen(), time) + attributeDump(machine.screen(), time));
-    return end.status;
+    return finishRun(machine, setup, session, end, endTime);
 }
 
 #ifdef FROZE_WINDOWED
 // The exit notice is a text screen; printing it keeps it in the terminal after the window closes.
-void printFinalTextScreen(const Screen& screen) {
-    if (screen.mode() != 0) return;
+std::string finalTextScreen(const Screen& screen) {
+    if (screen.mode() != 0) return {};
     std::vector<std::string> rows = readTextRows(screen);
     for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
     std::string text;
     for (const std::string& row : rows) text += row + "\n";
-    writeOut(text);
+    return text;
 }
 
 int runWindowed(Setup& setup) {
     std::string error;
     std::unique_ptr<SdlBackend> window = SdlBackend::open(setup.line.opl, error);
     if (!window) {
+        for (OutputFile* file : {&setup.trace, &setup.record}) file->abandon();
         complain("there is no display to open a window on (" + error + "); use --headless to run without one");
         return statusFailure;
     }
+    if (!startOutputs(setup)) return statusFailure;
     // The game's folder may be the installed, read-only one: screenshots go where the player started.
     window->saveScreenshotsIn(setup.startDirectory);
     std::optional<ScriptedBackend> scripted;
@@ -196,24 +215,23 @@ int runWindowed(Setup& setup) {
         scripted.emplace(*window,
                          KeyScriptPlayer(std::move(*setup.script), stdout, setup.startDirectory, scriptRole(setup)));
     Session session(setup, scripted ? static_cast<Backend&>(*scripted) : *window);
-    Machine machine(session.backend(), Trace(setup.trace.file));
+    StopSignalBackend backend(session.backend());
+    Machine machine(backend, Trace(setup.trace.stream()));
     Program program(machine);
 
-    ProgramEnd end = runToEnd(machine, program);
-    // Said below with the other failure messages when it is what ends the run.
-    if (const std::optional<std::string> problem = session.recordProblem()) {
-        if (end.status == 0)
-            end = ProgramEnd{statusFailure, *problem};
-        else
-            complain(*problem);
-    }
-    traceEnd(machine, end, setup.trace.file);
-    end.status = session.finish(end);
+    ProgramEnd end = runToEnd(program);
     if (!end.message.empty() && end.status != 0) complain(end.message);
-    if (end.status == statusBadCommandLine) return end.status;
-    printFinalTextScreen(machine.screen());
-    window->holdFinalScreen();
-    return end.status;
+    session.checkRecord(end);
+    const bool holdScreen = end.status != statusBadCommandLine && !stopSignal();
+    if (holdScreen) writeFinalScreen(end, finalTextScreen(machine.screen()));
+    const int status = finishRun(machine, setup, session, end);
+    if (holdScreen) {
+        // Everything is written: from here a stop signal may end the process at once.
+        releaseStopSignals();
+        if (const int signal = stopSignal()) endBySignal(signal);
+        window->holdFinalScreen();
+    }
+    return status;
 }
 #endif
 
@@ -234,15 +252,41 @@ std::optional<int> enterDefaultGameFolder() {
     return std::nullopt;
 }
 
+// Opens the files the command line names for writing; when one cannot be opened, none of them
+// is left created.
+std::optional<int> openOutputFiles(Setup& setup) {
+    struct Output {
+        OutputFile& file;
+        const std::optional<std::string>& path;
+        const char* what;
+    };
+    const Output outputs[] = {{setup.trace, setup.line.tracePath, "the trace file"},
+                              {setup.record, setup.line.recordPath, "the record"},
+                              {setup.wav, setup.line.wavPath, "the WAV file"}};
+    for (const Output& output : outputs) {
+        std::string error;
+        if (!output.path || output.file.open(*output.path, error)) continue;
+        for (const Output& opened : outputs) opened.file.abandon();
+        complain("cannot write " + std::string(output.what) + " '" + *output.path + "': " + error);
+        return statusBadCommandLine;
+    }
+    return std::nullopt;
+}
+
 // Checks and opens what the command line names. Paths are taken from where froze starts, so
 // they are resolved before --data changes the working directory. Returns a status to end with.
 std::optional<int> prepare(Setup& setup) {
-    std::error_code ignored;
-    setup.startDirectory = std::filesystem::current_path(ignored);
+    std::error_code error;
+    setup.startDirectory = std::filesystem::current_path(error);
+    if (error) {
+        // Relative paths would otherwise be taken from wherever --data leads.
+        complain("the working folder cannot be found (was it removed?): " + error.message());
+        return statusFailure;
+    }
     try {
         if (setup.line.keys) setup.script = KeyScript::fromArgument(*setup.line.keys);
-    } catch (const KeyScriptError& error) {
-        complain(error.what());
+    } catch (const KeyScriptError& scriptError) {
+        complain(scriptError.what());
         return statusBadCommandLine;
     }
     if (setup.line.tracePath) setup.line.tracePath = fromStartDirectory(setup, *setup.line.tracePath);
@@ -251,8 +295,8 @@ std::optional<int> prepare(Setup& setup) {
     if (setup.line.replayPath) {
         try {
             setup.replay = loadSessionRecord(fromStartDirectory(setup, *setup.line.replayPath));
-        } catch (const RecordError& error) {
-            complain(error.what());
+        } catch (const RecordError& recordError) {
+            complain(recordError.what());
             return statusBadCommandLine;
         }
         const std::optional<std::string> key = setup.script ? setup.script->firstKeyToken() : std::nullopt;
@@ -269,7 +313,6 @@ std::optional<int> prepare(Setup& setup) {
     }
 
     if (setup.line.dataDirectory) {
-        std::error_code error;
         std::filesystem::current_path(*setup.line.dataDirectory, error);
         if (error) {
             complain("cannot change to the data directory '" + *setup.line.dataDirectory + "': " + error.message());
@@ -284,30 +327,7 @@ std::optional<int> prepare(Setup& setup) {
         return statusFailure;
     }
 #endif
-    if (setup.line.tracePath) {
-        setup.trace.file = std::fopen(setup.line.tracePath->c_str(), "w");
-        if (!setup.trace.file) {
-            complain("cannot write the trace file '" + *setup.line.tracePath + "'");
-            return statusBadCommandLine;
-        }
-    }
-    if (setup.line.recordPath) {
-        setup.record.file = std::fopen(setup.line.recordPath->c_str(), "w");
-        if (!setup.record.file) {
-            complain("cannot write the record '" + *setup.line.recordPath + "'");
-            return statusBadCommandLine;
-        }
-    }
-    if (setup.line.wavPath) {
-        // The recording is written at the end; find out now that it can be.
-        std::FILE* probe = std::fopen(setup.line.wavPath->c_str(), "wb");
-        if (!probe) {
-            complain("cannot write the WAV file '" + *setup.line.wavPath + "'");
-            return statusBadCommandLine;
-        }
-        std::fclose(probe);
-    }
-    return std::nullopt;
+    return openOutputFiles(setup);
 }
 
 int run(int argc, char** argv) {
@@ -319,13 +339,10 @@ int run(int argc, char** argv) {
         complain(error.what());
         return statusBadCommandLine;
     }
-    if (setup.line.help) {
-        writeOut(helpText());
-        return 0;
-    }
-    if (setup.line.version) {
-        writeOut(std::string(versionText) + "\n");
-        return 0;
+    if (setup.line.help || setup.line.version) {
+        if (writeOut(setup.line.help ? helpText() : std::string(versionText) + "\n")) return 0;
+        complain(std::string("cannot write to standard output: ") + std::strerror(errno));
+        return statusFailure;
     }
     if (const std::optional<int> status = prepare(setup)) return *status;
 #ifdef FROZE_WINDOWED
@@ -339,10 +356,15 @@ int run(int argc, char** argv) {
 }  // namespace froze
 
 int main(int argc, char** argv) {
+    // Before anything else is opened.
+    if (!froze::openStandardDescriptors()) return froze::statusFailure;
+    froze::catchStopSignals();
     try {
         return froze::run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        froze::complain("out of memory");
     } catch (const std::exception& error) {
         froze::complain(error.what());
-        return 1;
     }
+    return froze::statusFailure;
 }

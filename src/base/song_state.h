@@ -9,6 +9,7 @@ struct TrackState {
     float stepLength = 0.0f;
     std::int16_t position = 0;
     float dueTime = 0.0f;
+    std::int64_t dueMidnights = 0;  // midnights the program had seen when dueTime was set
     std::int16_t block = 0;
     std::int16_t waveform = 0;
     // The track holds its row while a note sounds or a rest runs; the end of the step moves

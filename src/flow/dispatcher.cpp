@@ -1,11 +1,16 @@
 #include "flow/dispatcher.h"
 
+#include <exception>
+#include <new>
+#include <string>
+
 #include "screens/difficulty_menu.h"
 #include "screens/speed_question.h"
 #include "screens/main_menu.h"
 #include "screens/practice_menu.h"
 #include "base/program.h"
 #include "flow/start_up.h"
+#include "platform/key_script.h"
 #include "play/play_level.h"
 #include "play/practice_game.h"
 #include "screens/briefing.h"
@@ -44,6 +49,24 @@ Destination run(Program& program, Destination destination) {
 void runProgram(Program& program) {
     Destination next = Destination::StartUp;
     for (;;) next = run(program, next);
+}
+
+ProgramEnd runToEnd(Program& program) {
+    constexpr int failure = 1;
+    constexpr int badCommandLine = 2;
+    try {
+        runProgram(program);
+    } catch (const ProgramEnd& end) {
+        return end;
+    } catch (const RuntimeError& error) {
+        return program.machine.reportRuntimeError(error);
+    } catch (const KeyScriptError& error) {
+        return ProgramEnd{badCommandLine, error.what(), true};
+    } catch (const std::bad_alloc&) {
+        return ProgramEnd{failure, "out of memory", true};
+    } catch (const std::exception& error) {
+        return ProgramEnd{failure, error.what(), true};
+    }
 }
 
 }  // namespace froze

@@ -12,13 +12,19 @@ constexpr double secondsPerDay = 86400.0;
 // A note right below an entry of this value or more (a command, a waveform parameter) is not timed.
 constexpr std::int16_t untimedBelow = 250;
 
-// The clock starts again at 0 at midnight; a due time is reached when it lies less than half a
-// day behind now, so a note timed just before midnight still ends on time.
-bool reached(float now, float dueTime) {
-    double elapsed = static_cast<double>(now) - static_cast<double>(dueTime);
-    while (elapsed > secondsPerDay / 2) elapsed -= secondsPerDay;
-    while (elapsed <= -secondsPerDay / 2) elapsed += secondsPerDay;
-    return elapsed >= 0.0;
+// The clock starts again at 0 at midnight; counting the midnights passed since the due time was
+// set, a note timed just before midnight still ends on time, and one left for longer than a day
+// ends at the next call. On the same day this is the plain comparison of the two clock values.
+bool reached(const Machine::ClockReading& now, const TrackState& track) {
+    const double days = static_cast<double>(now.midnightsPassed - track.dueMidnights);
+    return days * secondsPerDay + static_cast<double>(now.secondsSinceMidnight) >= static_cast<double>(track.dueTime);
+}
+
+// dueTime := now + length, the clock read anew.
+void setDue(Machine& machine, TrackState& track, float length) {
+    const Machine::ClockReading now = machine.readClock();
+    track.dueTime = now.secondsSinceMidnight + length;
+    track.dueMidnights = now.midnightsPassed;
 }
 
 // Entry numbers count from 1; one outside the table reads as empty.
@@ -63,13 +69,13 @@ void musicStep(Machine& machine, SongState& song) {
         }
         const std::int16_t entry = entryAt(song, track.position + trackNumber - 1);
         if (!track.waiting && entry != qvx::emptyEntry) {
-            track.dueTime = machine.secondsSinceMidnight() + track.stepLength;
+            setDue(machine, track, track.stepLength);
             const std::int16_t parameter = entryAt(song, track.position + tracks + trackNumber - 1);
             if (const auto note = qvx::noteOfCode(entry)) {
                 playNote(machine, track, channel, *note);
             } else if (entry == qvx::rest) {
                 track.waiting = true;
-                track.dueTime = machine.secondsSinceMidnight() + static_cast<float>(parameter) / 100.0f;
+                setDue(machine, track, static_cast<float>(parameter) / 100.0f);
                 track.restPending = true;
             } else if (entry == qvx::setBlock) {
                 track.block = parameter;
@@ -87,7 +93,7 @@ void musicStep(Machine& machine, SongState& song) {
                 return;
             }
         }
-        if (track.waiting && reached(machine.secondsSinceMidnight(), track.dueTime)) {
+        if (track.waiting && reached(machine.readClock(), track)) {
             machine.writeFmRegister(0xB0 + channel, 0);
             track.advancePending = true;
             if (track.restPending) {

@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::int32_t headerLength = 54;
 constexpr int paletteEntriesUsed = 16;
+constexpr std::int32_t paletteBytesUsed = 4 * paletteEntriesUsed;
 
 std::int32_t int32At(const std::string& bytes, std::size_t offset) {
     return static_cast<std::int32_t>(readLittleEndian(bytes, offset, 4));
@@ -35,19 +36,29 @@ void loadPalette(Machine& machine, const std::string& palette) {
 }
 
 // Rows come bottom-first; the high nibble is the left pixel, the odd pixel is plotted first.
+// Only what can show is read: the rows that land on the screen, and of each the pairs whose
+// pixels do; the rest is passed over, so a picture costs no more than the screen, whatever its
+// header says.
 void drawRows(Machine& machine, std::int32_t width, std::int32_t height) {
-    const std::int64_t rowLength = (((static_cast<std::int64_t>(width) - 1) | 7) + 1) / 2;
-    const std::size_t pairsPerRow = static_cast<std::size_t>(width / 2);
+    const auto rowLength = static_cast<std::int32_t>((((static_cast<std::int64_t>(width) - 1) | 7) + 1) / 2);
+    // Pair x (from 1) lands on screen columns 2x and 2x + 1.
+    const std::int32_t visiblePairs = std::min(width / 2, machine.screen().pixelWidth() / 2 - 1);
+    const std::int32_t readLength = std::min(rowLength, visiblePairs);
+    const int screenHeight = machine.screen().pixelHeight();
     // Wider than 16 bits so that a file of many short rows cannot wrap y back onto the screen.
     std::int32_t y = static_cast<std::int16_t>(height);
     do {
-        const std::string row = machine.readBytes(static_cast<std::int32_t>(rowLength));
-        const std::size_t n = std::min(pairsPerRow, row.size());
-        for (std::size_t i = 0; i < n; ++i) {
-            const int b = static_cast<unsigned char>(row[i]);
-            const int x = static_cast<int>(i) + 1;
-            machine.plotPixel(2 * x + 1, y, b & 15);
-            machine.plotPixel(2 * x, y, b / 16);
+        if (y >= 0 && y < screenHeight) {
+            const std::string row = machine.readBytes(readLength);
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                const int b = static_cast<unsigned char>(row[i]);
+                const int x = static_cast<int>(i) + 1;
+                machine.plotPixel(2 * x + 1, y, b & 15);
+                machine.plotPixel(2 * x, y, b / 16);
+            }
+            machine.skipBytes(rowLength - readLength);
+        } else {
+            machine.skipBytes(rowLength);
         }
         --y;
         // Rows above the screen cannot show, so the rest of a long file need not be read.
@@ -79,7 +90,10 @@ void showBitmap(Machine& machine, const std::string& fileName) {
 
     machine.setScreenMode(12);
     if (pixelDataOffset < headerLength) raiseIllegalFunctionCall();
-    loadPalette(machine, machine.readBytes(pixelDataOffset - headerLength));
+    // Only the entries that are used are read; the rest of the palette area is passed over.
+    const std::int32_t paletteArea = pixelDataOffset - headerLength;
+    loadPalette(machine, machine.readBytes(std::min(paletteArea, paletteBytesUsed)));
+    machine.skipBytes(paletteArea - paletteBytesUsed);
     drawRows(machine, width, height);
     machine.closeAllFiles();
 }

@@ -6,7 +6,7 @@
 namespace froze {
 
 // File number 1: byte access to one file of the working directory. Opening never creates a file;
-// a missing file, or a name that is no regular file, reads as empty.
+// a missing file, one that cannot be opened, or a name that is no regular file reads as empty.
 class ByteFile {
 public:
     ByteFile() = default;
@@ -17,6 +17,7 @@ public:
     void close();
     std::int32_t length() const { return length_; }
     std::string read(std::int32_t count);       // the next bytes, fewer near the end
+    void skip(std::int32_t count);              // moves on as read() would, without reading
     std::int32_t nextPosition() const { return position_ + 1; }
     bool atEnd() const { return position_ >= length_; }
 
@@ -25,5 +26,9 @@ private:
     std::int32_t length_ = 0;
     std::int32_t position_ = 0;
 };
+
+// Removes `name` only when it is, at this moment, a regular file of length 0 that can be opened:
+// never a link, a folder, a device, a file that could not be read or one that is not empty.
+void removeEmptyFile(const std::string& name);
 
 }  // namespace froze

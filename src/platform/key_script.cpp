@@ -127,7 +127,6 @@ KeyScript KeyScript::fromArgument(std::string_view argument) {
 std::optional<std::string> KeyScript::readStreamToken() {
     int c = std::getc(stream_);
     while (c != EOF && isScriptSpace(c)) c = std::getc(stream_);
-    if (c == EOF) return std::nullopt;
     std::string token;
     while (c != EOF && !isScriptSpace(c)) {
         if (token.size() == maximumTokenLength)
@@ -135,6 +134,10 @@ std::optional<std::string> KeyScript::readStreamToken() {
         token.push_back(static_cast<char>(c));
         c = std::getc(stream_);
     }
+    // A stream that fails is no script that has ended.
+    if (c == EOF && std::ferror(stream_))
+        throw KeyScriptError(std::string("cannot read the key script from standard input: ") + std::strerror(errno));
+    if (token.empty()) return std::nullopt;
     return token;
 }
 
@@ -208,8 +211,9 @@ void KeyScriptPlayer::keyboardRead(bool waitingForPress, double now, double time
 }
 
 void KeyScriptPlayer::printDump(const std::string& dump) {
-    std::fwrite(dump.data(), 1, dump.size(), dumps_);
-    std::fflush(dumps_);
+    const bool written = std::fwrite(dump.data(), 1, dump.size(), dumps_) == dump.size();
+    if (std::fflush(dumps_) != 0 || !written)
+        throw OutputFailure(std::string("cannot write the screen to standard output: ") + std::strerror(errno));
 }
 
 void KeyScriptPlayer::saveShot(const std::string& file) {
@@ -217,7 +221,7 @@ void KeyScriptPlayer::saveShot(const std::string& file) {
                                            ? std::filesystem::path(file)
                                            : shotDirectory_ / file;
     if (!writeScreenPng(*screen_, path.string()))
-        std::fprintf(stderr, "froze: cannot write screenshot '%s'\n", path.string().c_str());
+        throw OutputFailure("cannot write the screenshot '" + path.string() + "'");
 }
 
 }  // namespace froze

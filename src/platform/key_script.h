@@ -45,7 +45,8 @@ public:
     static KeyScript fromText(std::string_view text);
     // --keys @FILE; throws KeyScriptError when the file cannot be read or holds a bad token.
     static KeyScript fromFile(const std::string& path);
-    // --keys @-: tokens are read only when the next step is needed; a bad one throws then.
+    // --keys @-: tokens are read only when the next step is needed; a bad one, or a failed read,
+    // throws then.
     static KeyScript fromStream(std::FILE* stream);
     // The --keys argument: the text itself, @FILE or @- (standard input).
     static KeyScript fromArgument(std::string_view argument);
@@ -84,7 +85,8 @@ public:
     void attach(const Screen& screen, KeyQueue& keys);
     // `now` is program time, `timeOfDay` the same instant as seconds since midnight.
     // Throws ProgramEnd{0} when the script is used up, KeyScriptError for a bad lazy token (and for
-    // a key in a watcher's script).
+    // a key in a watcher's script), OutputFailure when a screen dump or a screenshot cannot be
+    // written.
     void keyboardRead(bool waitingForPress, double now, double timeOfDay);
 
 private:

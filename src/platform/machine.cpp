@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "platform/key_names.h"
 
@@ -28,6 +27,10 @@ Machine::Machine(Backend& backend, Trace trace) : backend_(backend), trace_(trac
 
 double Machine::traceTime() { return timeOfDayAt(backend_.startTimeOfDay(), backend_.nowForTrace()); }
 
+void Machine::traceEventAt(double timeOfDay, std::string_view event, std::string_view args) {
+    trace_.write(timeOfDay, event, args);
+}
+
 void Machine::traceEvent(std::string_view event, std::string_view args) {
     if (trace_.enabled()) trace_.write(traceTime(), event, args);
 }
@@ -36,7 +39,10 @@ void Machine::setScreenMode(int mode) {
     if (screen_.setMode(mode)) traceEvent("mode", std::to_string(mode));
 }
 
+void Machine::beforeWaiting() { trace_.flush(); }
+
 Key Machine::readKey() {
+    beforeWaiting();
     backend_.keyboardRead(false);
     if (keys_.empty() && lastEmptyPoll_ >= 0.0 && backend_.now() < lastEmptyPoll_ + frameSeconds) {
         // Counting from the frame, not from when the wait returned, keeps a spinning loop at 70 Hz
@@ -62,6 +68,7 @@ Key Machine::readKey() {
 void Machine::waitForKey() {
     const std::uint64_t pressesBefore = keys_.pressCount();
     double frame = backend_.now();
+    beforeWaiting();
     for (;;) {
         backend_.keyboardRead(true);
         if (keys_.pressCount() != pressesBefore) return;
@@ -76,7 +83,8 @@ void Machine::playMusicString(std::string_view text) {
     // A string that follows the one before within a frame goes on from where that one ended, so
     // pauses in a row add up exactly however late the host woke us from the last one.
     const double now = backend_.now();
-    double start = now < speakerFreeAt_ + frameSeconds ? speakerFreeAt_ : now;
+    // Only a tone or pause that really ended can be continued.
+    double start = speakerFreeAt_ && now < *speakerFreeAt_ + frameSeconds ? *speakerFreeAt_ : now;
     double foregroundEnd = now;
     for (const ToneStep& step : steps) {
         if (step.frequency > 0.0 && step.sounding > 0.0)
@@ -85,12 +93,15 @@ void Machine::playMusicString(std::string_view text) {
         if (step.foreground) foregroundEnd = start;
     }
     speakerFreeAt_ = start;
+    beforeWaiting();
     backend_.waitUntil(foregroundEnd);
 }
 
-float Machine::secondsSinceMidnight() {
+Machine::ClockReading Machine::readClock() {
+    constexpr double hundredthsPerDay = secondsPerDay * 100.0;
     const double hundredths = std::floor((backend_.startTimeOfDay() + backend_.now()) * 100.0 + 1e-6);
-    return static_cast<float>(std::fmod(hundredths, secondsPerDay * 100.0) / 100.0);
+    return {static_cast<float>(std::fmod(hundredths, hundredthsPerDay) / 100.0),
+            static_cast<std::int64_t>(std::floor(hundredths / hundredthsPerDay))};
 }
 
 void Machine::seedRandom(float seed) {
@@ -121,11 +132,7 @@ void Machine::readInto(void* target, int size) {
 
 void Machine::deleteFile(const std::string& name) {
     traceEvent("delete", name);
-    std::error_code error;
-    // Only files: a directory, pipe or device of that name stays, as does a name that is not there.
-    const std::filesystem::file_status status = std::filesystem::symlink_status(name, error);
-    if (!std::filesystem::is_regular_file(status) && !std::filesystem::is_symlink(status)) return;
-    std::filesystem::remove(name, error);
+    removeEmptyFile(name);
 }
 
 void Machine::endProgram() {

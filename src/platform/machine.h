@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,7 +45,14 @@ public:
 
     // Timing and tone
     void playMusicString(std::string_view text);
-    float secondsSinceMidnight();
+    float secondsSinceMidnight() { return readClock().secondsSinceMidnight; }
+    // The clock as secondsSinceMidnight reads it, and how many midnights the program has seen:
+    // two readings compare across any gap, while the time of day wraps as the game shows it.
+    struct ClockReading {
+        float secondsSinceMidnight;
+        std::int64_t midnightsPassed;
+    };
+    ClockReading readClock();
     void seedRandom(float seed);
     float randomUnit() { return random_.next(); }
 
@@ -52,6 +60,8 @@ public:
     void openBinaryFile(const std::string& name);
     std::int32_t fileLength() const { return file_.length(); }
     std::string readBytes(std::int32_t count);
+    // Moves on by `count` bytes as readBytes would, without holding them.
+    void skipBytes(std::int32_t count) { file_.skip(count); }
     // Copies the next `size` bytes into target, least significant first; missing bytes read as 0.
     void readInto(void* target, int size);
     std::int32_t nextReadPosition() const { return file_.nextPosition(); }
@@ -72,11 +82,17 @@ public:
     Screen& screen() { return screen_; }
     Backend& backend() { return backend_; }
     double traceTime();  // seconds since midnight, unrounded, for trace lines and screen dumps
+    bool tracing() const { return trace_.enabled(); }
     void traceEvent(std::string_view event, std::string_view args = {});
+    // An event stamped with a time read earlier by traceTime().
+    void traceEventAt(double timeOfDay, std::string_view event, std::string_view args = {});
     // Prints a run-time error at the cursor; main then ends with status 1.
     ProgramEnd reportRuntimeError(const RuntimeError& error);
 
 private:
+    // The program may wait for a long time, or be ended, from here: what it traced goes out first.
+    void beforeWaiting();
+
     Backend& backend_;
     Trace trace_;
     Screen screen_;
@@ -85,7 +101,7 @@ private:
     RandomSource random_;
     ByteFile file_;
     double lastEmptyPoll_ = -1.0;
-    double speakerFreeAt_ = 0.0;
+    std::optional<double> speakerFreeAt_;  // when the last tone or pause ended; none yet
 };
 
 }  // namespace froze

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "platform/screen.h"
@@ -29,8 +30,14 @@ bool writeScreenPng(const Screen& screen, const std::string& path) {
     image.height = static_cast<png_uint_32>(screen.pixelHeight());
     image.format = PNG_FORMAT_RGB_COLORMAP;
     image.colormap_entries = 256;
-    const bool written = png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, colours.data()) != 0;
+    // The file is ours, not libpng's: after a failed write libpng removes the name it was given,
+    // which may be a link, a device or a file that was there before.
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool written = png_image_write_to_stdio(&image, file, 0, pixels.data(), 0, colours.data()) != 0;
     png_image_free(&image);
+    if (std::fflush(file) != 0 || std::ferror(file)) written = false;
+    if (std::fclose(file) != 0) written = false;
     return written;
 }
 

@@ -7,7 +7,16 @@ namespace froze {
 // Thrown to end the program; unwinds every screen back to main, which stops the backend.
 struct ProgramEnd {
     int status = 0;
-    std::string message;  // the failure message (status 1) or empty
+    std::string message;  // why it ended, for the trace and for a failure; may be empty
+    // The failure lies outside the game's screen (an output that cannot be written, memory, a
+    // bad key script, a signal): main says so on standard error in every mode.
+    bool reportOnStandardError = false;
+};
+
+// A file or stream that the program was asked to write (a screenshot, a screen dump) cannot be
+// written; the message names it. The program ends with status 1.
+struct OutputFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 // A run-time error of the original machine ("Illegal function call").

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "platform/fonts.h"
@@ -17,6 +18,23 @@ constexpr int textColumns = 80, textRows = 25;
 constexpr int blinkBit = 0x80;
 
 const Font& fontOfMode(int mode) { return mode == 13 ? biosFont8x8() : vgaFont8x16(); }
+
+// For each row of 8 glyph bits, the 8 pixels as bytes, 0xFF where the bit is set: a glyph row is
+// drawn, or found already drawn, in one step instead of eight.
+using PixelRow = std::uint64_t;
+
+const std::array<PixelRow, 256>& glyphRowMasks() {
+    static const std::array<PixelRow, 256> masks = [] {
+        std::array<PixelRow, 256> table{};
+        for (std::size_t bits = 0; bits < table.size(); ++bits) {
+            std::uint8_t pixels[sizeof(PixelRow)];
+            for (std::size_t bit = 0; bit < 8; ++bit) pixels[bit] = (bits & (0x80u >> bit)) ? 0xFF : 0x00;
+            std::memcpy(&table[bits], pixels, sizeof pixels);
+        }
+        return table;
+    }();
+    return masks;
+}
 
 }  // namespace
 
@@ -95,8 +113,16 @@ void Screen::drawFilledBox(int x1, int y1, int x2, int y2, int attribute) {
     const int left = std::max(std::min(x1, x2), 0), right = std::min(std::max(x1, x2), pixelWidth() - 1);
     const int top = std::max(std::min(y1, y2), 0), bottom = std::min(std::max(y1, y2), pixelHeight() - 1);
     if (left > right || top > bottom) return;
-    for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x) setPixel(x, y, attribute);
+    const auto value = static_cast<std::uint8_t>(attribute);
+    const auto length = static_cast<std::size_t>(right - left + 1);
+    bool anyChange = false;
+    for (int y = top; y <= bottom; ++y) {
+        std::uint8_t* row = &pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(pixelWidth()) +
+                                     static_cast<std::size_t>(left)];
+        if (!anyChange) anyChange = std::find_if(row, row + length, [&](std::uint8_t p) { return p != value; }) != row + length;
+        std::memset(row, value, length);
+    }
+    if (anyChange) changed();
 }
 
 void Screen::drawCircle(int x, int y, double radius) {
@@ -236,10 +262,22 @@ void Screen::putCharacter(unsigned char code) {
     } else {
         const Font& font = fontOfMode(mode_);
         const std::uint8_t* glyph = font.glyph(code);
-        const int left = (cursorColumn_ - 1) * 8, top = (cursorRow_ - 1) * font.height;
-        for (int line = 0; line < font.height; ++line)
-            for (int bit = 0; bit < 8; ++bit)
-                setPixel(left + bit, top + line, (glyph[line] & (0x80 >> bit)) ? foreground_ : 0);
+        const auto width = static_cast<std::size_t>(pixelWidth());
+        std::uint8_t* cellTop = &pixels_[static_cast<std::size_t>((cursorRow_ - 1) * font.height) * width +
+                                         static_cast<std::size_t>((cursorColumn_ - 1) * 8)];
+        const PixelRow colour = 0x0101010101010101u * static_cast<std::uint8_t>(foreground_);
+        const std::array<PixelRow, 256>& masks = glyphRowMasks();
+        bool anyChange = false;
+        for (int line = 0; line < font.height; ++line) {
+            std::uint8_t* row = cellTop + static_cast<std::size_t>(line) * width;
+            const PixelRow wanted = masks[glyph[line]] & colour;
+            PixelRow shown;
+            std::memcpy(&shown, row, sizeof shown);
+            if (shown == wanted) continue;
+            std::memcpy(row, &wanted, sizeof wanted);
+            anyChange = true;
+        }
+        if (anyChange) changed();
     }
     if (cursorColumn_ == columns()) {
         lineEndPending_ = true;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "support/full_device.h"
 #include "support/run_froze.h"
 
 namespace froze {
@@ -21,7 +23,7 @@ constexpr const char* toMainMenu = "1 space ";
 std::filesystem::path scratchFile(const std::string& name) {
     const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "froze_cli";
     std::filesystem::create_directories(dir);
-    std::filesystem::remove(dir / name);
+    std::filesystem::remove_all(dir / name);
     return dir / name;
 }
 
@@ -170,6 +172,7 @@ TEST(HeadlessRun, ExitFromTheMenuEndsWithStatus0AndTracesKeys) {
 }
 
 TEST(HeadlessRun, AWavFileThatCannotBeWrittenEndsWithStatus1AndTheTraceSaysSo) {
+    if (!testing::haveFullDevice()) GTEST_SKIP() << testing::noFullDevice;
     const auto trace = scratchFile("full.trace");
     const auto result = runFroze({"--headless", "--wav", "/dev/full", "--trace", trace.string(), "--keys", ""});
     EXPECT_EQ(result.status, 1);
@@ -178,6 +181,130 @@ TEST(HeadlessRun, AWavFileThatCannotBeWrittenEndsWithStatus1AndTheTraceSaysSo) {
     EXPECT_EQ(parseDumps(result.out).size(), 2u);
     const std::string lines = readFile(trace);
     EXPECT_NE(lines.find(" end 1 cannot write the WAV file '/dev/full'\n"), std::string::npos) << lines;
+}
+
+// Runs froze through the shell in the game's folder: first the shell commands `before`, then
+// froze with `redirection` (closing or redirecting a standard descriptor) applied to it.
+testing::RunResult runFrozeAfter(const std::string& before, const std::string& redirection,
+                                 const std::vector<std::string>& arguments) {
+    std::vector<std::string> shellArguments{"-c", before + " exec \"$0\" \"$@\" " + redirection, FROZE_EXECUTABLE};
+    shellArguments.insert(shellArguments.end(), arguments.begin(), arguments.end());
+    return testing::runExecutable("/bin/sh", shellArguments, "", FROZE_GAME_DIR);
+}
+
+std::string lastLine(const std::string& text) {
+    if (text.size() < 2) return text;
+    return text.substr(text.rfind('\n', text.size() - 2) + 1);
+}
+
+// The trace's end line without its time.
+std::string traceEnd(const std::string& lines) {
+    const std::string last = lastLine(lines);
+    return last.substr(last.find(' ') + 1);
+}
+
+TEST(HeadlessRun, AnOutputThatCannotBeWrittenEndsWithStatus1AndOneLineThatSaysWhy) {
+    const auto trace = scratchFile("output.trace");
+    const std::string shot = (trace.parent_path() / "missing" / "menu.png").string();
+    const std::string shotFailure = "cannot write the screenshot '" + shot + "'";
+    // Standard output open for reading only: every write to it fails.
+    const std::string dumpFailure = "cannot write the screen to standard output: Bad file descriptor";
+    struct Case {
+        const char* name;
+        std::string keys;
+        const char* redirection;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"shot", std::string(toMainMenu) + "shot:" + shot + " up", "", shotFailure},
+        {"text", std::string(toMainMenu) + "text up", "1</dev/null", dumpFailure},
+        {"final screen", toMainMenu, "1</dev/null", dumpFailure},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = runFrozeAfter("", c.redirection, {"--headless", "--trace", trace.string(), "--keys", c.keys});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "froze: " + c.message + "\n");
+        EXPECT_EQ(traceEnd(readFile(trace)), "end 1 " + c.message + "\n");
+    }
+}
+
+TEST(HeadlessRun, ATraceThatCannotBeWrittenEndsWithStatus1) {
+    if (!testing::haveFullDevice()) GTEST_SKIP() << testing::noFullDevice;
+    const auto result = runFroze({"--headless", "--trace", "/dev/full", "--keys", toMainMenu});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "froze: cannot write the trace file '/dev/full'\n");
+}
+
+TEST(HeadlessRun, AStartThatFailsLeavesEveryFileAsItWas) {
+    const auto newTrace = scratchFile("new.trace");
+    const auto oldTrace = scratchFile("old.trace");
+    std::ofstream(oldTrace) << "a trace kept from before\n";
+    const std::string badWav = (newTrace.parent_path() / "missing" / "sound.wav").string();
+    for (const auto& trace : {newTrace, oldTrace}) {
+        SCOPED_TRACE(trace.string());
+        const auto result = runFroze({"--headless", "--trace", trace.string(), "--wav", badWav});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(badWav), std::string::npos) << result.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(newTrace));
+    EXPECT_EQ(readFile(oldTrace), "a trace kept from before\n");
+}
+
+TEST(HeadlessRun, AWorkingFolderThatIsGoneIsAFailureAndNothingIsWrittenElsewhere) {
+    const auto gone = scratchFile("gone");
+    const auto data = scratchFile("data");
+    std::filesystem::create_directories(gone);
+    std::filesystem::create_directories(data);
+    const auto result = runFrozeAfter("cd '" + gone.string() + "' && rmdir \"$PWD\" &&", "",
+                                      {"--data", data.string(), "--headless", "--trace", "run.trace"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(lineCount(result.err), 1) << result.err;
+    EXPECT_NE(result.err.find("working folder"), std::string::npos) << result.err;
+    EXPECT_TRUE(std::filesystem::is_empty(data));
+}
+
+TEST(HeadlessRun, WithAStandardDescriptorClosedEveryOutputStillGoesWhereItBelongs) {
+    const auto trace = scratchFile("closed.trace");
+    const std::string shot = (trace.parent_path() / "missing" / "menu.png").string();
+    for (const char* closing : {">&-", "2>&-"}) {
+        SCOPED_TRACE(closing);
+        const auto result = runFrozeAfter("", closing,
+                                          {"--headless", "--trace", trace.string(), "--keys",
+                                           std::string(toMainMenu) + "text shot:" + shot});
+        EXPECT_EQ(result.status, 1);
+        const std::string lines = readFile(trace);
+        EXPECT_EQ(lines.find("---"), std::string::npos) << "no screen dump in the trace";
+        EXPECT_EQ(lines.find("froze:"), std::string::npos) << "no message in the trace";
+        EXPECT_EQ(traceEnd(lines), "end 1 cannot write the screenshot '" + shot + "'\n");
+    }
+}
+
+TEST(HeadlessRun, TraceLinesReachTheFileAsTheyHappenAndASignalEndsTheRunCleanly) {
+    const auto trace = scratchFile("signal.trace");
+    struct Case {
+        int signal;
+        const char* name;
+    };
+    for (const Case& c : {Case{SIGINT, "SIGINT"}, Case{SIGTERM, "SIGTERM"}, Case{SIGHUP, "SIGHUP"}}) {
+        SCOPED_TRACE(c.name);
+        RunningProgram froze(FROZE_EXECUTABLE, {"--headless", "--trace", trace.string(), "--keys", "@-"}, FROZE_GAME_DIR);
+        froze.write("1\nspace\ntext\n");
+        ASSERT_EQ(parseDumps(froze.readDump(10)).size(), 1u);
+        // The program now waits for the next token, at the main menu.
+        const std::string sofar = readFile(trace);
+        EXPECT_NE(sofar.find(" key space\n"), std::string::npos) << sofar;
+        EXPECT_NE(sofar.find(" mode 12\n"), std::string::npos) << sofar;
+
+        froze.sendSignal(c.signal);
+        const auto result = froze.finish();
+        EXPECT_EQ(result.signal, c.signal) << "ends by the signal, as it would have without catching it";
+        EXPECT_EQ(result.out, "") << "no final screen";
+        EXPECT_EQ(result.err, "froze: ended by " + std::string(c.name) + "\n");
+        const std::string lines = readFile(trace);
+        EXPECT_EQ(lines.substr(0, sofar.size()), sofar);
+        EXPECT_EQ(traceEnd(lines), "end " + std::to_string(128 + c.signal) + " ended by " + c.name + "\n");
+    }
 }
 
 TEST(HeadlessRun, WaitAdvancesProgramTimeFromTheStartClock) {
@@ -226,6 +353,12 @@ TEST(HeadlessRun, StandardInputScriptDrivesTheProgramTokenByToken) {
     const std::vector<ScreenDump> final = parseDumps(result.out);
     ASSERT_EQ(final.size(), 2u);
     EXPECT_EQ(final[0].mode, 0);
+}
+
+TEST(HeadlessRun, AStandardInputThatCannotBeReadIsNoScriptThatEnded) {
+    const auto result = runFrozeAfter("", "0</", {"--headless", "--keys", "@-"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "froze: cannot read the key script from standard input: Is a directory\n");
 }
 
 TEST(HeadlessRun, BadTokenOnStandardInputIsABadCommandLineWhenRead) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "game_folder.h"
@@ -84,6 +85,41 @@ TEST(FileFailure, UnusableTitlePictureEndsTheProgramAtTheMainMenuWithItsMessage)
         ASSERT_EQ(dumps.size(), 2u) << "the final screen only: " << result.out;
         expectOnlyMessage(dumps[0], c.message);
         EXPECT_EQ(folder.holds(c.file), c.bytes.has_value()) << "no empty file is left behind";
+    }
+}
+
+TEST(FileFailure, ATitlePictureThatIsALinkIsReadThroughButNeverRemoved) {
+    struct LinkCase {
+        const char* name;
+        const char* target;  // relative to the game folder, or absolute
+        bool readable;
+    };
+    const LinkCase cases[] = {
+        {"link_to_zero", "/dev/zero", false},
+        {"link_to_folder", ".", false},
+        {"link_to_empty", "empty.bmp", false},
+        {"link_dangling", "gone.bmp", false},
+        {"link_to_picture", "picture.bmp", true},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GameFolder folder(c.name, {"win.bmp", "froze.qvx"});
+        folder.write("empty.bmp", "");
+        folder.write("picture.bmp", gameFile("froze.bmp"));
+        std::filesystem::create_symlink(c.target, folder.path() / "froze.bmp");
+        const auto result =
+            runExecutable(FROZE_EXECUTABLE, {"--headless", "--keys", "1 space text"}, "", folder.directory());
+        const std::vector<ScreenDump> dumps = parseDumps(result.out);
+        ASSERT_EQ(dumps.size(), c.readable ? 3u : 2u) << "the final screen only after a failure";
+        if (c.readable) {
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(cellsAt(dumps[0], 23, 33, 12), "1)Begin Game");
+        } else {
+            EXPECT_EQ(result.status, 1) << result.err;
+            expectOnlyMessage(dumps[0], "File not found!");
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "froze.bmp"));
+        EXPECT_TRUE(folder.holds("empty.bmp")) << "what the link leads to stays";
     }
 }
 

@@ -210,5 +210,16 @@ TEST(Sequencer, ANoteTimedJustBeforeMidnightEndsOnTime) {
     EXPECT_EQ(player.step(), (Writes{{0xB0, 0}}));  // 00:00:00.70
 }
 
+TEST(Sequencer, ANoteEndsAtTheFirstCallAfterItsLengthHoweverLongTheGap) {
+    constexpr double hour = 3600.0;
+    for (const double gap : {13 * hour, 23.9 * hour, 24 * hour, 3 * 24 * hour + 13 * hour}) {
+        SCOPED_TRACE(gap);
+        Player player(songOf(1, 10, {{setStepLength}, {100}, {A}}));
+        player.step(0.1);
+        EXPECT_EQ(player.step(gap).size(), 2u);
+        EXPECT_EQ(player.step(), (Writes{{0xB0, 0}}));
+    }
+}
+
 }  // namespace
 }  // namespace froze

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -71,6 +75,8 @@ TEST(ShowBitmap, DrawsPicturesFromTwoOneWithTheirPalette) {
         {"odd width: the last column is not drawn, rows stay 4 bytes", 5, 3, 16, 4, 4},
         {"12 wide: each row is padded to 8 bytes, a whole number of 32-bit words", 12, 6, 16, 4, 12},
         {"256 palette entries: the first 16 are used", 64, 20, 256, 4, 64},
+        {"2000 palette entries, far more than a read buffer", 64, 20, 2000, 4, 64},
+        {"larger than the screen: cut at the right and bottom edges", 701, 530, 16, 4, 701},
         {"8 bits per pixel is drawn as 4", 48, 10, 16, 8, 48},
     };
     for (const Case& c : cases) {
@@ -118,6 +124,60 @@ TEST(ShowBitmap, HugeHeaderSizesReadOnlyWhatTheFileHolds) {
         const int row[] = {0, 0, 1, 2, 3, 4, 5, 6};
         return y == 5 && x < 8 ? row[x] : 0;
     });
+}
+
+// Shows the picture in a child process whose address space may grow by `headroomMb` at most;
+// true when it was shown (or refused) within that.
+bool showsWithin(const std::string& file, long headroomMb) {
+    const pid_t child = fork();
+    if (child == 0) {
+        long pages = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                             static_cast<rlim_t>(headroomMb) * 1024 * 1024;
+        const rlimit bound{limit, limit};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &bound) != 0) _exit(2);
+        FakeBackend backend;
+        Machine machine(backend);
+        try {
+            machine.setScreenMode(12);
+            showBitmap(machine, file);
+        } catch (const ProgramEnd&) {
+        } catch (const RuntimeError&) {
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(ShowBitmap, AnyPictureCostsMemoryBoundedByTheScreenWhateverItsHeaderSays) {
+    struct Case {
+        const char* what;
+        std::int32_t pixelDataOffset, width;
+    };
+    const Case cases[] = {
+        {"a palette area of 2 GB", 0x7FFFFFFF, 640},
+        {"rows of 1 GB", 118, 0x7FFFFFFF},
+    };
+    const ScratchDirectory scratch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BmpFixture bmp = testPicture(16, 480);
+        bmp.pixelDataOffset = c.pixelDataOffset;
+        bmp.width = c.width;
+        bmp.pixelData.clear();
+        testing::writeFile("huge.bmp", bmp.bytes());
+        // A 3 GB file that takes no room on the disk: its bytes past the header read as 0.
+        std::filesystem::resize_file("huge.bmp", std::uintmax_t{3} << 30);
+        EXPECT_TRUE(showsWithin("huge.bmp", 256));
+    }
 }
 
 TEST(ShowBitmap, RefusedFilesPrintTheirMessageAtTheTopLeftAndEndWithStatusOne) {

@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -25,9 +28,12 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder); }
 
+    static void writeFile(const fs::path& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
     std::string fileWith(const std::string& bytes) {
         const fs::path path = folder / "data.bin";
-        std::ofstream(path, std::ios::binary) << bytes;
+        writeFile(path, bytes);
         return path.string();
     }
 
@@ -76,20 +82,82 @@ TEST_F(ByteFileTest, AMissingFileReadsEmptyAndIsNeitherCreatedNorAnError) {
     EXPECT_FALSE(fs::exists(missing));
 }
 
-TEST_F(ByteFileTest, DeleteRemovesAFileButNeverAFolderOrAPipe) {
-    const std::string file = fileWith("x");
-    machine.deleteFile(file);
-    EXPECT_FALSE(fs::exists(file));
-
-    const fs::path emptyFolder = folder / "empty";
-    fs::create_directory(emptyFolder);
-    machine.deleteFile(emptyFolder.string());
-    EXPECT_TRUE(fs::is_directory(emptyFolder));
-
+TEST_F(ByteFileTest, DeleteRemovesOnlyAnEmptyRegularFileAndNeverALink) {
+    const fs::path empty = folder / "empty.bmp";
+    writeFile(empty, "");
+    const fs::path full = folder / "full.bmp";
+    writeFile(full, "BM picture");
+    const fs::path subfolder = folder / "folder";
+    fs::create_directory(subfolder);
     const fs::path pipe = folder / "pipe";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    machine.deleteFile(pipe.string());
-    EXPECT_TRUE(fs::is_fifo(pipe));
+    const fs::path emptyTarget = folder / "empty_target";
+    writeFile(emptyTarget, "");
+    struct Case {
+        const char* name;
+        fs::path linkTarget;  // empty: the name is no link
+        bool removed;
+    };
+    const Case cases[] = {
+        {"empty.bmp", {}, true},
+        {"full.bmp", {}, false},
+        {"folder", {}, false},
+        {"pipe", {}, false},
+        {"to_zero", "/dev/zero", false},
+        {"to_folder", subfolder, false},
+        {"to_empty", emptyTarget, false},
+        {"dangling", folder / "nothing_here", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = folder / c.name;
+        if (!c.linkTarget.empty()) fs::create_symlink(c.linkTarget, path);
+        machine.openBinaryFile(path.string());
+        machine.closeAllFiles();
+        machine.deleteFile(path.string());
+        EXPECT_EQ(fs::exists(fs::symlink_status(path)), !c.removed);
+    }
+    EXPECT_TRUE(fs::is_regular_file(emptyTarget)) << "what a link leads to stays too";
+    EXPECT_EQ(fs::file_size(full), 10u);
+}
+
+// Holds the descriptor limit at the descriptors already open, so that no further file opens:
+// a file the process cannot open, even when it runs as root.
+class NoDescriptorsLeft {
+public:
+    NoDescriptorsLeft() {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::close(lowestFree);
+        rlimit limit = saved_;
+        limit.rlim_cur = static_cast<rlim_t>(lowestFree);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    ~NoDescriptorsLeft() { setrlimit(RLIMIT_NOFILE, &saved_); }
+    NoDescriptorsLeft(const NoDescriptorsLeft&) = delete;
+    NoDescriptorsLeft& operator=(const NoDescriptorsLeft&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+TEST_F(ByteFileTest, AFileThatCannotBeOpenedReadsAsEmptyAndIsNeverDeleted) {
+    const fs::path picture = folder / "froze.bmp";
+    const fs::path empty = folder / "empty.bmp";
+    writeFile(picture, std::string(1000, 'x'));
+    writeFile(empty, "");
+    {
+        const NoDescriptorsLeft limit;
+        for (const fs::path& path : {picture, empty}) {
+            SCOPED_TRACE(path.string());
+            machine.openBinaryFile(path.string());
+            EXPECT_EQ(machine.fileLength(), 0);
+            machine.closeAllFiles();
+            machine.deleteFile(path.string());
+        }
+    }
+    EXPECT_EQ(fs::file_size(picture), 1000u);
+    EXPECT_TRUE(fs::exists(empty)) << "an empty file is removed only when it can be opened";
 }
 
 TEST_F(ByteFileTest, AFileThatShrinksWhileOpenEndsWhereItsBytesEnd) {

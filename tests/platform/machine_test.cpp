@@ -24,6 +24,17 @@ TEST(MachineToneTest, PausesInARowAddUpExactly) {
     EXPECT_TRUE(backend.tones().empty());
 }
 
+TEST(MachineToneTest, TheFirstPauseLastsItsWholeLengthHoweverSoonAfterTheStartItComes) {
+    for (const double start : {0.0, 0.005, frame * 0.99}) {
+        SCOPED_TRACE(start);
+        FakeBackend backend;
+        Machine machine(backend);
+        backend.advance(start);
+        machine.playMusicString("p20");
+        EXPECT_DOUBLE_EQ(backend.now(), start + 0.1);
+    }
+}
+
 TEST(MachineToneTest, TonesSoundForSevenEighthsOfTheirLength) {
     FakeBackend backend;
     Machine machine(backend);

@@ -9,6 +9,7 @@
 
 #include "platform/png_writer.h"
 #include "platform/screen.h"
+#include "support/full_device.h"
 
 namespace froze {
 namespace {
@@ -95,6 +96,14 @@ TEST_F(PngWriter, TextModeIsTheNinePixelWideImage) {
 TEST_F(PngWriter, AnUnwritablePathFails) {
     Screen screen;
     EXPECT_FALSE(writeScreenPng(screen, (std::filesystem::path(path) / "missing" / "shot.png").string()));
+}
+
+TEST_F(PngWriter, AFailedWriteRemovesNothing) {
+    if (!testing::haveFullDevice()) GTEST_SKIP() << testing::noFullDevice;
+    std::filesystem::create_symlink("/dev/full", path);
+    Screen screen;
+    EXPECT_FALSE(writeScreenPng(screen, path));
+    EXPECT_TRUE(std::filesystem::is_symlink(path)) << "neither the link nor the device it leads to is removed";
 }
 
 }  // namespace

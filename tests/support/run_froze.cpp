@@ -37,6 +37,8 @@ Child spawn(const std::string& executable, const std::vector<std::string>& argum
 
     const int pid = fork();
     if (pid == 0) {
+        // As from an interactive shell, whatever started the tests.
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
         if (chdir(workingDirectory.c_str()) != 0) _exit(126);
         dup2(in[0], 0);
         dup2(out[1], 1);
@@ -77,17 +79,22 @@ int millisecondsUntil(Clock::time_point deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// Waits for the end of the program; kills it when it has not ended by `deadline`.
-int reap(int pid, Clock::time_point deadline) {
+// Waits for the end of the program and notes how it ended; kills it when it has not ended by
+// `deadline`.
+void reap(int pid, Clock::time_point deadline, RunResult& result) {
     int status = 0;
     for (;;) {
         const int done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (done < 0) return -1;
+        if (done == pid) {
+            if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+            if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+            return;
+        }
+        if (done < 0) return;
         if (Clock::now() >= deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            return -1;
+            return;
         }
         usleep(1000);
     }
@@ -144,7 +151,7 @@ RunResult runExecutable(const std::string& executable, const std::vector<std::st
     closeIfOpen(child.input);
     closeIfOpen(child.output);
     closeIfOpen(child.error);
-    result.status = reap(child.pid, deadline);
+    reap(child.pid, deadline, result);
     return result;
 }
 
@@ -177,6 +184,10 @@ void RunningProgram::write(std::string_view text) {
         }
         text.remove_prefix(static_cast<std::size_t>(sent));
     }
+}
+
+void RunningProgram::sendSignal(int signal) {
+    if (pid_ > 0) kill(pid_, signal);
 }
 
 std::string RunningProgram::readLines(int count, double timeoutSeconds) {
@@ -226,7 +237,7 @@ RunResult RunningProgram::finish(double timeoutSeconds) {
     collect(output_, error_, result.out, result.err, deadline);
     closeIfOpen(output_);
     closeIfOpen(error_);
-    if (pid_ > 0) result.status = reap(pid_, deadline);
+    if (pid_ > 0) reap(pid_, deadline, result);
     pid_ = -1;
     return result;
 }

@@ -8,6 +8,7 @@ namespace froze::testing {
 // What a run of a program left behind.
 struct RunResult {
     int status = -1;  // the exit status; -1 when it did not exit normally (killed, timed out)
+    int signal = 0;   // the signal that ended it, if one did
     std::string out;
     std::string err;
 };
@@ -29,6 +30,7 @@ public:
     RunningProgram& operator=(const RunningProgram&) = delete;
 
     void write(std::string_view text);
+    void sendSignal(int signal);
     // Standard output up to and including the next `count` lines; what it got when the program
     // ends or `timeoutSeconds` pass first.
     std::string readLines(int count, double timeoutSeconds = 30);
