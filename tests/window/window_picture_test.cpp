@@ -27,6 +27,10 @@ struct Capture {
     bool operator==(const Capture&) const = default;
 };
 
+// A failed read-back is no picture, not the end of the test program (Xlib's own handler exits,
+// leaving the servers and games behind).
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+
 std::optional<Capture> capture(Display* display, Window window) {
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, window, &attributes) == 0) return std::nullopt;
@@ -114,6 +118,7 @@ int channelDifference(std::uint32_t a, std::uint32_t b) {
 
 TEST(WindowPictureTest, ServerScalingMatchesSoftwareScaling) {
     if (access(testing::xvfbPath, X_OK) != 0) GTEST_SKIP() << "no Xvfb to open a window on";
+    XSetErrorHandler(ignoreError);
     struct Case {
         const char* name;
         const char* keys;
