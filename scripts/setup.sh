@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake pkg-config gzip libsdl2-dev libadplug-dev libpng-dev console-data
+packages=(build-essential cmake pkg-config gzip libsdl2-dev libx11-dev libxrender-dev libadplug-dev libpng-dev console-data
           libgtest-dev ${FROZE_EXTRA_PACKAGES:-})
 missing=()
 for package in "${packages[@]}"; do

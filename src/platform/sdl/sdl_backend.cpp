@@ -19,6 +19,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_presenter.h"
+#include "platform/sdl/x11_watch.h"
 
 namespace froze {
 
@@ -141,6 +142,10 @@ void SdlBackend::State::handle(const SDL_Event& event) {
                 default: break;
             }
             return;
+        case SDL_SYSWMEVENT:
+            X11Watch::handle(event);
+            if (X11Watch::windowLost()) closeRequested = true;
+            return;
         case SDL_RENDER_TARGETS_RESET: presenter.renderReset(false); return;
         case SDL_RENDER_DEVICE_RESET: presenter.renderReset(true); return;
         case SDL_KEYDOWN:
@@ -171,6 +176,7 @@ void SdlBackend::State::pumpEvents() {
     }
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
+    if (X11Watch::windowLost()) closeRequested = true;
     keyboard.deliverRepeats(t, *keys);
 }
 
@@ -179,6 +185,7 @@ void SdlBackend::State::waitForEvent(int timeoutMs) {
     const bool got = SDL_WaitEventTimeout(&event, timeoutMs) != 0;
     lastPump = now();
     if (got) handle(event);
+    if (X11Watch::windowLost()) closeRequested = true;
 }
 
 std::optional<double> SdlBackend::State::presentIfDue(double finishBy) {
@@ -204,11 +211,10 @@ std::optional<double> SdlBackend::State::presentIfDue(double finishBy) {
 }
 
 std::unique_ptr<SdlBackend> SdlBackend::open(OplCore core, std::string& error) {
-    // The picture is small: drawing it in software costs a few milliseconds per changed frame
-    // and keeps the process small, where a GL driver alone takes some 80 MB. The environment
-    // (SDL_RENDER_DRIVER) may still choose another renderer.
-    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    // The window surface that SDL's software renderer draws into is the system's own, never one
+    // emulated through an accelerated renderer (a GL driver alone takes some 80 MB).
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    X11Watch::takeErrors();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return nullptr;
@@ -224,6 +230,7 @@ std::unique_ptr<SdlBackend> SdlBackend::open(OplCore core, std::string& error) {
         SDL_Quit();
         return nullptr;
     }
+    X11Watch::watch(state->presenter.window());
     state->keys = &state->unattachedKeys;
     SDL_StartTextInput();
     return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(state)));
@@ -233,7 +240,8 @@ SdlBackend::SdlBackend(std::unique_ptr<State> state) : state_(std::move(state)) 
 
 SdlBackend::~SdlBackend() {
     state_.reset();
-    SDL_Quit();
+    if (X11Watch::windowLost()) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    else SDL_Quit();
 }
 
 void SdlBackend::attach(const Screen& screen, KeyQueue& keys) {

@@ -12,6 +12,9 @@ namespace froze {
 // own repeats are ignored.
 class SdlKeyboard {
 public:
+    static constexpr double repeatDelay = Typematic::repeatDelay;
+    static constexpr double repeatPeriod = Typematic::repeatPeriod;
+
     // Handles a keyboard event at program time `now`; keys typed go into `keys`.
     void handle(const SDL_Event& event, double now, KeyQueue& keys);
     // Pushes the repeats of the held key that fell due up to `now`.

@@ -2,10 +2,12 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/shown_frame.h"
+#include "platform/sdl/shown_frame.h"
+#include "platform/sdl/window_picture.h"
 
 namespace froze {
 
@@ -29,25 +31,22 @@ public:
     void renderReset(bool allTextures);
     void toggleFullscreen();
     double refreshPeriod() const { return refreshPeriod_; }
+    SDL_Window* window() const { return window_; }
 
 private:
-    // Takes the screen's news into the frame texture; false when the picture is unchanged.
-    bool takeFrame(const Screen& screen);
-    bool prepareTarget(int width, int height);
+    // Takes the screen's news into the frame; returns what changed in it.
+    std::vector<PixelRect> takeFrame(const Screen& screen);
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* frame_ = nullptr;   // the screen at its own size
-    SDL_Texture* target_ = nullptr;  // the whole-number upscale
-    int frameWidth_ = 0, frameHeight_ = 0;
-    int targetWidth_ = 0, targetHeight_ = 0;
-    int maxTextureWidth_ = 0, maxTextureHeight_ = 0;
+    std::unique_ptr<WindowPicture> picture_;
+    ShownFrame frame_;
     double refreshPeriod_ = 1.0 / 60.0;
     bool windowDirty_ = true;
-    bool targetDirty_ = true;
     std::uint64_t shownVersion_ = 0;
     bool shownAny_ = false;
-    ShownFrame shownFrame_;
+    std::vector<std::uint8_t> attributes_;
+    std::vector<std::uint16_t> cells_;  // the text screen's characters and attributes
+    std::vector<std::uint16_t> shownCells_;
 };
 
 }  // namespace froze

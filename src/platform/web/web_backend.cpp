@@ -9,7 +9,7 @@
 #include "platform/key_queue.h"
 #include "platform/screen.h"
 #include "platform/screen_reader.h"
-#include "platform/shown_frame.h"
+#include "platform/web/canvas_frame.h"
 #include "platform/virtual_clock_backend.h"
 #include "platform/web/web_audio.h"
 #include "platform/web/web_keyboard.h"
@@ -72,7 +72,7 @@ struct WebBackend::State {
     WebAudio audio;
     DiscardingSoundSink silence;
     bool audioFailed = false;
-    ShownFrame shown;
+    CanvasFrame shown;
     std::vector<std::uint8_t> rgba;
     const Screen* screen = nullptr;
     KeyQueue* keys = nullptr;

@@ -1,11 +1,11 @@
-#include "platform/shown_frame.h"
+#include "platform/web/canvas_frame.h"
 
 #include "platform/png_writer.h"
 #include "platform/screen.h"
 
 namespace froze {
 
-bool ShownFrame::update(const Screen& screen) {
+bool CanvasFrame::update(const Screen& screen) {
     const int width = screen.pixelWidth(), height = screen.pixelHeight();
     const auto& palette = screen.palette();
     newColours_.resize(palette.size());

@@ -6,14 +6,12 @@ namespace froze {
 
 class Screen;
 
-// The picture a backend last showed. The game redraws its screen on every pass, so Screen's
-// version moves far more often than the picture does; this tells real changes apart, cheaply.
-class ShownFrame {
+// The picture the canvas shows. The game redraws its screen on every pass, so Screen's version
+// moves far more often than the picture does; this tells real changes apart, cheaply.
+class CanvasFrame {
 public:
     // Takes in the screen's picture; false when it is the one already shown.
     bool update(const Screen& screen);
-    // The next update counts as a change (the backend lost what it showed).
-    void forget() { valid_ = false; }
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Runs a command on a virtual X screen of the given size (and colour depth, 24 bits unless given),
+# with a window manager, so that window benchmarks and hand checks see what a desktop does (full
+# screen, focus, resizing):
+#   bench/on_virtual_screen.sh 3840x2160 build/bench/window_cost --fullscreen
+#   bench/on_virtual_screen.sh 1920x1080x16 build/bench/window_cost
+# FROZE_XVFB_ARGS adds options of the server's, such as `-extension RENDER` to go without it.
+# Installs Xvfb, openbox, xdotool and imagemagick from Debian when they are missing. The command
+# finds the screen in DISPLAY; the screen and the window manager end with it.
+set -euo pipefail
+
+if [ $# -lt 2 ] || ! [[ $1 =~ ^[0-9]+x[0-9]+(x[0-9]+)?$ ]]; then
+  echo "usage: $0 WIDTHxHEIGHT[xDEPTH] COMMAND [ARGUMENTS...]" >&2
+  exit 2
+fi
+screen=$1
+[[ $screen =~ ^[0-9]+x[0-9]+$ ]] && screen=${screen}x24
+shift
+
+packages=(xvfb openbox xdotool imagemagick x11-utils)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  # Other installs may hold the package lock: wait for them.
+  $sudo apt-get -o DPkg::Lock::Timeout=900 update -q >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends \
+    "${missing[@]}" >/dev/null
+fi
+
+# -displayfd lets the server pick a free display number and tell it once it is ready.
+work=$(mktemp -d)
+server=""
+manager=""
+finish() {
+  [ -n "$manager" ] && kill "$manager" 2>/dev/null && wait "$manager" 2>/dev/null
+  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  rm -rf "$work"
+}
+trap finish EXIT
+# shellcheck disable=SC2086
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp ${FROZE_XVFB_ARGS:-} 3>"$work/display" 2>"$work/server.log" &
+server=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+if ! [ -s "$work/display" ]; then
+  echo "$0: the virtual screen did not start:" >&2
+  cat "$work/server.log" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n 1 "$work/display")"
+# For benchmarks that count the server's share of drawing too.
+export FROZE_XSERVER_PID=$server
+# Openbox grabs the Print key by default; the game's screenshot key must reach the window.
+cat >"$work/rc.xml" <<'EOF'
+<?xml version="1.0"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc"><keyboard></keyboard></openbox_config>
+EOF
+openbox --config-file "$work/rc.xml" >"$work/manager.log" 2>&1 &
+manager=$!
+sleep 0.5
+status=0
+"$@" || status=$?
+exit $status

@@ -1,0 +1,73 @@
+// A window taken away by someone else ends the program as a close does. Needs Xvfb; skipped
+// where there is none.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "support/run_froze.h"
+#include "virtual_screen.h"
+
+namespace froze {
+namespace {
+
+std::string lastLine(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::string line, last;
+    while (std::getline(file, line)) last = line;
+    return last;
+}
+
+TEST(WindowLostTest, DestroyedWindowOrBrokenConnectionEndsAsACloseDoes) {
+    if (access(testing::xvfbPath, X_OK) != 0) GTEST_SKIP() << "no Xvfb to open a window on";
+    struct Case {
+        const char* name;
+        void (*takeAway)(Display*, Window);
+    };
+    const Case cases[] = {
+        {"window destroyed by another client", [](Display* display, Window window) { XDestroyWindow(display, window); }},
+        {"connection killed", [](Display* display, Window window) { XKillClient(display, window); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::VirtualScreen screen;
+        if (screen.name().empty()) GTEST_SKIP() << "Xvfb is there but would not start";
+        setenv("DISPLAY", screen.name().c_str(), 1);
+        // A program whose window was taken away leaves SDL's video as it is, on purpose.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
+        Display* display = XOpenDisplay(screen.name().c_str());
+        ASSERT_NE(display, nullptr);
+
+        char folderTemplate[] = "/tmp/froze-window-XXXXXX";
+        ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+        const std::filesystem::path folder(folderTemplate);
+        const std::filesystem::path trace = folder / "trace.txt";
+        // The practice game, in the middle of its pauses.
+        testing::RunningProgram game(FROZE_EXECUTABLE,
+                                     {"--trace", trace.string(), "--keys", "5 space down enter enter wait:60"},
+                                     FROZE_GAME_DIR);
+        const std::optional<Window> window = testing::findGameWindow(display);
+        ASSERT_TRUE(window.has_value()) << "the game's window did not appear";
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        c.takeAway(display, *window);
+        XSync(display, False);
+        const testing::RunResult result = game.finish(20);
+        XCloseDisplay(display);
+
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err.find("X Error"), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("X connection"), std::string::npos) << result.err;
+        const std::string end = lastLine(trace);
+        EXPECT_NE(end.find(" end 0"), std::string::npos) << end;
+        std::filesystem::remove_all(folder);
+    }
+}
+
+}  // namespace
+}  // namespace froze
