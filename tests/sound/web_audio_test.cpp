@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -63,6 +64,59 @@ TEST(WebAudioTest, ALongStallIsSkippedAndTheSoundGoesOnFromProgramTime) {
         for (const float sample : block) loudest = std::max(loudest, std::fabs(sample));
     }
     EXPECT_GT(loudest, 0.05f);
+}
+
+// Silence lets the output sleep; the next event wakes it once, and after the wake (however late
+// the page's audio starts again) the event still sounds at its own program time.
+TEST(WebAudioTest, SilenceSleepsAndTheNextEventWakesItInTime) {
+    constexpr double rate = 49716.0;
+    constexpr double latency = 0.045;
+    WebAudio audio(OplCore::Nuked);
+    audio.setLatency(latency);
+    int wakes = 0;
+    audio.onWake([&wakes] { ++wakes; });
+    std::vector<float> block(1024);
+    double now = 0.0;
+    bool slept = false;
+    while (!slept && now < 3.0) {
+        audio.fill(block.data(), block.size(), rate, now);
+        now += static_cast<double>(block.size()) / rate;
+        slept = audio.sleepIfSilent();
+    }
+    ASSERT_TRUE(slept);
+    EXPECT_GE(now, WebAudio::silenceBeforeSleep);
+
+    const double eventTime = 5.0;
+    audio.speakerTone(eventTime, eventTime + 0.5, 1174.66);
+    audio.fmWrite(eventTime, keyOnChannel0.first, keyOnChannel0.second);
+    EXPECT_EQ(wakes, 1);
+    EXPECT_FALSE(audio.sleepIfSilent());
+
+    const double resumedAt = eventTime + 0.01;
+    std::vector<float> out(4096);
+    audio.fill(out.data(), out.size(), rate, resumedAt);
+    const auto first = std::find_if(out.begin(), out.end(), [](float sample) { return sample != 0.0f; });
+    ASSERT_NE(first, out.end());
+    EXPECT_NEAR(static_cast<double>(first - out.begin()), (eventTime + latency - resumedAt) * rate, 2.0);
+}
+
+// Sound that is playing, or a tone still to come, keeps the output awake.
+TEST(WebAudioTest, SoundPlayingOrStillToComeKeepsTheOutputAwake) {
+    constexpr double rate = 49716.0;
+    for (const bool toneToCome : {false, true}) {
+        WebAudio audio(OplCore::Mame);
+        if (toneToCome)
+            audio.speakerTone(2.5, 2.6, 440.0);
+        else
+            playSine(audio.mixer());
+        std::vector<float> block(1024);
+        bool slept = false;
+        for (double now = 0.0; now < 2.4 && !slept; now += static_cast<double>(block.size()) / rate) {
+            audio.fill(block.data(), block.size(), rate, now);
+            slept = audio.sleepIfSilent();
+        }
+        EXPECT_FALSE(slept) << toneToCome;
+    }
 }
 
 }  // namespace

@@ -361,15 +361,16 @@ class OnScreenKeysTest(SiteTest):
         page = Page(driver, self.url)
         self.assertTrue(driver.find_element('id', 'touch-keys').is_displayed(), 'no on-screen keys on a touch screen')
         page.touch('1')
+        page.start_tap()
         page.wait_text('Presents')
         page.touch(' ')
         page.wait_text('Begin Game')
-        time.sleep(1.5)
-        page.start_tap()
-        time.sleep(1.5)
+        # Silence lets the output sleep; the level's sound must wake it.
+        page.wait_for(lambda: driver.execute_script('return froze.audio.context.state') == 'suspended',
+                      'the silent menu to let the audio output sleep')
         menu_sound, rate = page.take_tap()
         self.assertGreater(len(menu_sound), rate, 'no sound reached the output after the first key')
-        self.assertEqual(max(map(abs, menu_sound)), 0.0, 'the menu is not silent')
+        self.assertEqual(max(map(abs, menu_sound[-rate:])), 0.0, 'the menu is not silent')
 
         page.touch('Enter')
         page.wait_text('Beginner')

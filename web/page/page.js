@@ -86,7 +86,12 @@
   }
 
   // Sound: the first key or click starts it, as browsers allow.
-  const audio = { context: null, failed: false, tap: null };
+  const audio = { context: null, failed: false, asleep: false, tap: null };
+  function wakeAudio() {
+    if (!audio.asleep) return;
+    audio.asleep = false;
+    audio.context.resume().catch(() => {});
+  }
   function audioFailed(reason) {
     if (audio.failed) return;
     audio.failed = true;
@@ -97,7 +102,7 @@
     if (audio.failed) return;
     if (audio.context) {
       // A browser that held the sound back for want of a gesture lets the next one start it.
-      if (audio.context.state === 'suspended' && audio.context.resume) audio.context.resume().catch(() => {});
+      if (audio.context.state === 'suspended' && !audio.asleep && audio.context.resume) audio.context.resume().catch(() => {});
       return;
     }
     const AudioContext = window.AudioContext || window.webkitAudioContext;
@@ -115,6 +120,11 @@
         Module._froze_web_fill_audio(state, buffer, out.length, context.sampleRate);
         out.set(Module.HEAPF32.subarray(buffer >> 2, (buffer >> 2) + out.length));
         if (audio.tap) audio.tap.push(out.slice());
+        // While the game is silent the output sleeps: no callbacks, no audio thread at work.
+        if (!audio.asleep && Module._froze_web_audio_may_sleep(state) && context.suspend) {
+          audio.asleep = true;
+          context.suspend().catch(() => {});
+        }
       };
       node.connect(context.destination);
       audio.node = node;
@@ -123,7 +133,7 @@
       }
       const running = context.resume ? context.resume() : Promise.resolve();
       running.catch(() => {});
-      setTimeout(() => { if (context.state !== 'running') audioFailed('the browser did not start it'); }, 3000);
+      setTimeout(() => { if (context.state !== 'running' && !audio.asleep) audioFailed('the browser did not start it'); }, 3000);
     } catch (error) {
       audioFailed(String(error.message || error));
     }
@@ -268,6 +278,7 @@
     attach(pointer) { state = pointer; if (state && audio.failed) Module._froze_web_audio_failed(state); },
     present,
     sleep,
+    wakeAudio,
     finish,
   };
 

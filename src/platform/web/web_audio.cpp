@@ -15,6 +15,38 @@ constexpr std::size_t longestRenderedGap = Mixer::sampleRate / 2;
 
 }  // namespace
 
+void WebAudio::fmWrite(double time, std::uint8_t reg, std::uint8_t value) {
+    mixer_.fmWrite(time, reg, value);
+    noteEvent(time);
+}
+
+void WebAudio::speakerTone(double start, double end, double frequency) {
+    mixer_.speakerTone(start, end, frequency);
+    noteEvent(end);
+}
+
+void WebAudio::noteEvent(double until) {
+    if (until > lastEventEnd_) lastEventEnd_ = until;
+    silentSince_ = -1.0;
+    if (!asleep_) return;
+    asleep_ = false;
+    if (wake_) wake_();
+}
+
+void WebAudio::setLatency(double seconds) {
+    latency_ = seconds;
+    mixer_.setLatency(seconds);
+}
+
+bool WebAudio::sleepIfSilent() {
+    if (asleep_) return true;
+    const double heard = static_cast<double>(mixer_.renderedFrames()) / Mixer::sampleRate;
+    const bool queued = lastEventEnd_ + latency_ >= heard;
+    if (queued || silentSince_ < 0.0 || heard - silentSince_ < silenceBeforeSleep) return false;
+    asleep_ = true;
+    return true;
+}
+
 void WebAudio::renderAndDrop(std::size_t frames) {
     std::vector<std::int16_t> dropped(std::min(frames, skipChunk));
     while (frames > 0) {
@@ -61,6 +93,10 @@ void WebAudio::fill(float* out, std::size_t frames, double outputRate, double no
         const double sample = source_[j] + (source_[j + 1] - source_[j]) * fraction;
         out[i] = static_cast<float>(sample / 32768.0);
     }
+    if (!std::all_of(out, out + frames, [](float sample) { return sample == 0.0f; }))
+        silentSince_ = -1.0;
+    else if (silentSince_ < 0.0)
+        silentSince_ = static_cast<double>(mixer_.renderedFrames()) / Mixer::sampleRate;
     position_ += static_cast<double>(frames) * step;
     const auto used = std::min(source_.size(), static_cast<std::size_t>(position_));
     source_.erase(source_.begin(), source_.begin() + static_cast<std::ptrdiff_t>(used));

@@ -26,6 +26,8 @@ EM_JS(void, froze_page_present, (const void* rgba, int width, int height), {
 EM_JS(void, froze_page_finish, (int status, const char* recordFile),
       { Module.frozePage.finish(status, recordFile ? UTF8ToString(recordFile) : null); });
 
+EM_JS(void, froze_page_wake_audio, (), { Module.frozePage.wakeAudio(); });
+
 EM_JS(double, froze_page_time_of_day, (), {
     const now = new Date();
     return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() + now.getMilliseconds() / 1000;
@@ -137,6 +139,7 @@ double WebBackend::State::presentIfDue(double finishBy) {
 
 WebBackend::WebBackend(OplCore core) : state_(std::make_unique<State>(core)) {
     state_->keys = &state_->unattachedKeys;
+    state_->audio.onWake([] { froze_page_wake_audio(); });
     froze_page_attach(state_.get());
 }
 
@@ -178,7 +181,7 @@ void WebBackend::keyboardRead(bool) {
 
 SoundSink& WebBackend::sound() {
     if (state_->audioFailed) return state_->silence;
-    return state_->audio.mixer();
+    return state_->audio;
 }
 
 void WebBackend::finish(int status, const char* recordFile) {
@@ -215,6 +218,11 @@ EMSCRIPTEN_KEEPALIVE void froze_web_audio_failed(WebBackend::State* state) { sta
 
 EMSCRIPTEN_KEEPALIVE void froze_web_fill_audio(WebBackend::State* state, float* out, int frames, double rate) {
     if (frames > 0) state->audio.fill(out, static_cast<std::size_t>(frames), rate, state->now());
+}
+
+// True when the page may stop its audio output until the game sounds again.
+EMSCRIPTEN_KEEPALIVE int froze_web_audio_may_sleep(WebBackend::State* state) {
+    return state->audio.sleepIfSilent() ? 1 : 0;
 }
 
 // The screen as `text` and `attrs` print it, for tests and for the curious.
