@@ -151,7 +151,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
 std::string helpText() {
     std::string text = "Usage: froze [options]\n"
                        "Without options the game plays in a window. An installed game reads its files from beside\n"
-                       "its executable (" FROZE_GAME_FILES_FROM_EXECUTABLE "), a build tree from the working directory.\n"
+                       "its executable (" FROZE_GAME_FILES_FROM_EXECUTABLE "), a build tree from the working directory, a\n"
+                       "copied game folder from the folder of its executable.\n"
                        "Paths given to --trace, --wav, --keys @FILE and shot: are taken from where froze starts.\n";
     for (const OptionHelp& option : optionHelp) {
         std::string usage = std::string("  ") + option.usage;

@@ -12,6 +12,9 @@ std::optional<std::filesystem::path> defaultGameFolder(const std::filesystem::pa
     const std::filesystem::path installed = (folder / FROZE_GAME_FILES_FROM_EXECUTABLE).lexically_normal();
     if (std::filesystem::is_directory(installed, error)) return installed;
     if (std::filesystem::exists(folder.parent_path() / "CMakeCache.txt", error)) return std::nullopt;
+    // A copied game folder: the executable with its files beside it, started from anywhere.
+    if (std::filesystem::exists(folder / "froze.bmp", error) || std::filesystem::exists(folder / "froze.qvx", error))
+        return folder;
     throw GameFolderError("cannot find the game's files in '" + installed.string() +
                           "'; give their folder with --data DIR");
 }

@@ -14,8 +14,9 @@ struct GameFolderError : std::runtime_error {
 // fixed place relative to its executable (links to the executable followed), so an unpacked
 // package or a moved prefix finds them too. A build tree (the executable's folder lies in a
 // folder holding CMakeCache.txt) runs in the working directory: nothing is returned; so does a
-// system that does not tell the executable's path (an empty `executable`). Throws
-// GameFolderError when `executable` is in neither place.
+// system that does not tell the executable's path (an empty `executable`). A folder that holds
+// the executable and the game's files beside it (a copied game folder) is that folder. Throws
+// GameFolderError when `executable` is in none of these places.
 std::optional<std::filesystem::path> defaultGameFolder(const std::filesystem::path& executable);
 
 // The file of the running program, or an empty path when the system does not tell.

@@ -93,6 +93,22 @@ TEST(InstalledGame, DataOptionStillChoosesTheFolder) {
     EXPECT_EQ(cellsAt(dumps[0], 1, 1, 15), "File not found!");
 }
 
+TEST(InstalledGame, ACopiedGameFolderReadsTheFilesBesideItsExecutable) {
+    const InstalledGame game("copied_folder");
+    const fs::path folder = game.prefix() / "portable";
+    fs::create_directories(folder);
+    fs::copy_file(game.executable(), folder / "froze");
+    for (const char* file : {"froze.bmp", "win.bmp", "froze.qvx"}) fs::copy_file(game.files() / file, folder / file);
+    fs::remove_all(game.files());
+    writeFile(game.elsewhere() / "froze.bmp", "");
+    const RunResult result = game.run(folder / "froze", {"--headless", "--keys", "1 space text attrs"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::vector<ScreenDump> dumps = parseDumps(result.out);
+    ASSERT_EQ(dumps.size(), 4u) << result.out;
+    expectFreshMainMenu(dumps[0], dumps[1]);
+    EXPECT_TRUE(fs::exists(game.elsewhere() / "froze.bmp"));
+}
+
 TEST(InstalledGame, WithoutItsFilesSaysWhereItLookedAndStartsNothing) {
     const InstalledGame game("no_files");
     fs::remove_all(game.files());
