@@ -90,7 +90,7 @@ def idle_cpu(url):
         before, start = renderer_seconds(driver), time.monotonic()
         time.sleep(10)
         spent, elapsed = renderer_seconds(driver) - before, time.monotonic() - start
-        print('renderer CPU, main menu idle for %.0f s, sound running: %.2f %% of one core (goal 3 %%)'
+        print('renderer CPU, main menu idle for %.0f s, sound started: %.2f %% of one core (goal 3 %%)'
               % (elapsed, 100 * spent / elapsed))
     finally:
         driver.quit()
