@@ -12,7 +12,7 @@ void glow(SceneDrawing& scene, ScriptLine& line);
 void aurora(SceneDrawing& scene, ScriptLine& line);
 void moon(SceneDrawing& scene, ScriptLine& line);
 
-// Points scattered at random, sparing the calm areas: specks.cpp.
+// Points scattered at random, sparing the calm areas: scattered_points.cpp.
 void stars(SceneDrawing& scene, ScriptLine& line);
 void bigStars(SceneDrawing& scene, ScriptLine& line);
 void sparkles(SceneDrawing& scene, ScriptLine& line);
