@@ -85,32 +85,12 @@ int main(int argc, char** argv) {
     Program program(machine);
 
     const char* server = std::getenv("FROZE_XSERVER_PID");
-    constexpr double settle = 2.0;
-    double wallStart = -1.0, cpuStart = 0.0;
     std::optional<double> serverStart;
-    keys.afterRead = [&] {
-        if (!keys.scriptDone()) return;
-        const double t = bench::monotonicSeconds();
-        if (wallStart < 0.0) {
-            if (keys.now() < keys.lastKeyTime() + settle) return;
-            wallStart = t;
-            cpuStart = bench::cpuSeconds();
-            if (server) serverStart = processCpuSeconds(server);
-        } else if (t >= wallStart + measured) {
-            throw ProgramEnd{0, {}};
-        }
-    };
-    try {
-        runProgram(program);
-    } catch (const ProgramEnd& end) {
-        if (wallStart < 0.0 || bench::monotonicSeconds() < wallStart + measured) {
-            std::fprintf(stderr, "window_cost: the program ended before the measurement (status %d: %s)\n",
-                         end.status, end.message.c_str());
-            return 1;
-        }
-    }
-    const double wall = bench::monotonicSeconds() - wallStart;
-    const double cpu = bench::cpuSeconds() - cpuStart;
+    const std::optional<bench::Stretch> run = bench::measureAfterScript("window_cost", keys, program, 2.0, measured, [&] {
+        if (server) serverStart = processCpuSeconds(server);
+    });
+    if (!run) return 1;
+    const double wall = run->wall, cpu = run->cpu;
     int shownWidth = 0, shownHeight = 0;
     SDL_GetWindowSize(window, &shownWidth, &shownHeight);
     std::printf("practice game, %dx%d %s: %.2f s CPU in %.2f s wall = %.2f%% of one core; peak memory %.1f MB",
