@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -33,20 +34,26 @@ struct Decimal {
     }
 };
 
+// `value` rounded to `precision` + 1 significant digits, as printf rounds it.
+Decimal roundedDecimal(double value, int precision) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*e", precision, value);
+    const char* e = std::strchr(text, 'e');
+    Decimal rounded{"", std::atoi(e + 1)};
+    for (const char* c = text; c != e; ++c)
+        if (isDigit(*c)) rounded.digits += *c;
+    return rounded;
+}
+
 // The decimal of `precision` + 1 significant digits that reads back as `value` and lies nearest
 // it, if there is one. That is mostly the value rounded to so many digits; at a power of two the
 // neighbouring values below lie closer than those above, and a neighbour of the rounded decimal
 // may read back where it does not.
 template <typename Number>
 std::optional<Decimal> readingBack(Number value, int precision) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*e", precision, static_cast<double>(value));
-    const std::string scientific(text);
-    const std::size_t e = scientific.find('e');
-    Decimal rounded{"", std::atoi(scientific.c_str() + e + 1)};
-    for (std::size_t i = 0; i < e; ++i)
-        if (isDigit(scientific[i])) rounded.digits += scientific[i];
-    if (readBack<Number>(text) == value) return rounded;
+    const Decimal rounded = roundedDecimal(static_cast<double>(value), precision);
+    const std::string text = rounded.text();
+    if (readBack<Number>(text.c_str()) == value) return rounded;
     std::optional<Decimal> nearest;
     long double nearestDistance = 0;
     const std::uint64_t significand = std::stoull(rounded.digits);
@@ -67,7 +74,7 @@ std::optional<Decimal> readingBack(Number value, int precision) {
 // The fewest significant digits of `value` (positive, finite) that read back as `value`. More
 // digits never read back worse, so they are found by halving.
 template <typename Number>
-Decimal shortestDecimal(Number value) {
+Decimal shortestDecimalByHalving(Number value) {
     int fewest = 0, most = std::numeric_limits<Number>::max_digits10 - 1;
     while (fewest < most) {
         const int middle = (fewest + most) / 2;
@@ -76,7 +83,29 @@ Decimal shortestDecimal(Number value) {
         else
             fewest = middle + 1;
     }
-    Decimal shortest = readingBack(value, fewest).value_or(Decimal{"0", 0});
+    return readingBack(value, fewest).value_or(Decimal{"0", 0});
+}
+
+// Where the value is normal and not a power of two, the values on either side lie equally far:
+// the decimal nearest the value reads back if any of its length does, and of digits10 digits or
+// fewer at most one reads back. So the first of digits10 ... max_digits10 digits whose nearest
+// decimal reads back is the shortest, found with two or three conversions instead of a dozen
+// (a session record formats a clock reading on every poll).
+template <typename Number>
+std::optional<Decimal> shortestDecimalBetweenEvenGaps(Number value) {
+    int exponent = 0;
+    if (value < std::numeric_limits<Number>::min() || std::frexp(value, &exponent) == Number(0.5)) return std::nullopt;
+    for (int digits = std::numeric_limits<Number>::digits10; digits <= std::numeric_limits<Number>::max_digits10; ++digits) {
+        const Decimal nearest = roundedDecimal(static_cast<double>(value), digits - 1);
+        if (readBack<Number>(nearest.text().c_str()) == value) return nearest;
+    }
+    return std::nullopt;
+}
+
+template <typename Number>
+Decimal shortestDecimal(Number value) {
+    std::optional<Decimal> found = shortestDecimalBetweenEvenGaps(value);
+    Decimal shortest = found ? *found : shortestDecimalByHalving(value);
     while (shortest.digits.size() > 1 && shortest.digits.back() == '0') shortest.digits.pop_back();
     return shortest;
 }

@@ -79,6 +79,17 @@ TEST(ShortestDoubleText, MatchesTheLibrarysShortestForm) {
         if (std::isnan(value)) continue;
         ASSERT_EQ(shortestDoubleText(value), libraryText(value)) << libraryText(value);
     }
+    // A browser's clock counts tenths of milliseconds; program time is the difference of two.
+    const double pageStart = 1234.5678;
+    for (int tenths = 0; tenths < 100000; tenths += 3) {
+        const double reading = (pageStart * 1000.0 + tenths * 0.1) / 1000.0 - pageStart;
+        ASSERT_EQ(shortestDoubleText(reading), libraryText(reading));
+    }
+    // Subnormals have fewer digits than normal values, and wider gaps.
+    for (int i = 0; i < 20000; ++i) {
+        const double value = doubleFromBits(random() >> 12);
+        ASSERT_EQ(shortestDoubleText(value), libraryText(value)) << libraryText(value);
+    }
     const double special[] = {0.0,
                               -0.0,
                               0.1,
@@ -93,7 +104,9 @@ TEST(ShortestDoubleText, MatchesTheLibrarysShortestForm) {
     for (const double value : special) EXPECT_EQ(shortestDoubleText(value), libraryText(value)) << value;
     // Powers of two sit where the gap to the next value below is half the gap above.
     for (int power = -1074; power <= 1023; ++power) {
-        ASSERT_EQ(shortestDoubleText(std::ldexp(1.0, power)), libraryText(std::ldexp(1.0, power))) << power;
+        const double twos = std::ldexp(1.0, power);
+        for (const double value : {twos, std::nextafter(twos, 0.0), std::nextafter(twos, INFINITY)})
+            ASSERT_EQ(shortestDoubleText(value), libraryText(value)) << power;
         const float single = std::ldexp(1.0f, power);
         if (power >= -149 && power <= 127) {
             ASSERT_EQ(shortestFloatText(single), libraryText(single)) << power;
