@@ -25,6 +25,7 @@ public:
     }
     // Another key went down, or the key-up may never come (focus lost): nothing repeats.
     void releaseAll() { held_.reset(); }
+    bool repeating() const { return held_.has_value(); }
 
     // Pushes the repeats that fell due up to `now`.
     void deliverRepeats(double now, KeyQueue& keys) {

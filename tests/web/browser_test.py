@@ -339,6 +339,38 @@ class BrowserTest(SiteTest):
         self.assertGreater(max(map(abs, samples)), 0.01, 'the song did not come back')
         self.assertNotEqual(page.text().split('--- attrs')[0], before, 'the game stands still')
 
+    def test_an_idle_menu_wakes_the_page_seldom_and_answers_a_key_at_once(self):
+        page = Page(self.driver, self.url)
+        page.type('1')
+        page.wait_text('Presents')
+        page.type(' ')
+        page.wait_text('Begin Game')
+        # The game's sleeps and frames, and when the canvas got each key, as the page sees them.
+        self.driver.execute_script("""
+            const page = Module.frozePage, sleep = page.sleep, present = page.present;
+            window.seen = { sleeps: 0, keyAt: 0, answeredAt: 0 };
+            page.sleep = (milliseconds) => { ++seen.sleeps; return sleep(milliseconds); };
+            page.present = (image) => {
+              if (seen.keyAt && !seen.answeredAt) seen.answeredAt = performance.now();
+              present(image);
+            };
+            froze.canvas.addEventListener('keydown', () => { seen.keyAt = performance.now(); seen.answeredAt = 0; }, true);
+        """)
+        time.sleep(2)
+        before = self.driver.execute_script('return seen.sleeps')
+        time.sleep(2)
+        per_second = (self.driver.execute_script('return seen.sleeps') - before) / 2
+        self.assertLess(per_second, 20, 'the still menu wakes the page %.0f times a second' % per_second)
+        # A key during such a long wait is answered at once, not when the wait would have ended.
+        expected = ['2)Practice Game', '3)About', '4)Exit', '1)Begin Game', '2)Practice Game']
+        for item in expected:
+            time.sleep(1.3)
+            page.type(Keys.DOWN)
+            page.wait_for(lambda: self.driver.execute_script('return seen.answeredAt'), 'the key to be shown')
+            delay = self.driver.execute_script('return seen.answeredAt - seen.keyAt')
+            self.assertLess(delay, 50, 'a key at the still menu was shown after %.0f ms' % delay)
+            page.wait_for(lambda: self.highlighted(page) == item, 'the highlight on ' + item)
+
     def highlighted(self, page):
         """The main menu's item in the highlight's colour."""
         text = page.text()

@@ -74,10 +74,23 @@
     else resolve();
   };
   const nestedTimerClamp = 4;
+  // A key ends a long sleep at once: the game's idle waits are long, and it must see the key.
+  let sleepTimer = 0, sleepEnd = null;
+  function endSleep() {
+    const resolve = sleepEnd;
+    sleepEnd = null;
+    resolve();
+  }
+  function wakeGame() {
+    if (!sleepEnd) return;
+    clearTimeout(sleepTimer);
+    endSleep();
+  }
   function sleep(milliseconds) {
     return new Promise((resolve) => {
       if (milliseconds > nestedTimerClamp) {
-        setTimeout(resolve, milliseconds);
+        sleepEnd = resolve;
+        sleepTimer = setTimeout(endSleep, milliseconds);
         return;
       }
       waiting.push([milliseconds, resolve]);
@@ -176,7 +189,9 @@
   function keyDown(key, code, mods) {
     startAudio();
     if (!state) return false;
-    return Module._froze_web_key_down(state, cText(key, 0), cText(code, 1), mods) === 1;
+    const typed = Module._froze_web_key_down(state, cText(key, 0), cText(code, 1), mods) === 1;
+    if (typed) wakeGame();
+    return typed;
   }
   function keyUp(code) {
     if (state) Module._froze_web_key_up(state, cText(code, 1));

@@ -56,6 +56,12 @@ constexpr double timerLatenessDecay = 0.95;
 constexpr double maxTimerLateness = 0.004;
 // A program that computes without waiting still lets the page handle its events this often.
 constexpr double longestBusyStretch = 0.05;
+// A polling loop at a screen that has stood still and silent for a while, with no key in play,
+// is waiting for a key: its passes change nothing, so a wait for its next frame may end this
+// much later (a key still ends it at once). The idle page then wakes some 9 times a second
+// instead of 70, each wake costing the browser more than the game's whole pass.
+constexpr double stillBeforeIdle = 1.0;
+constexpr double idleFrameSlack = 0.1;
 
 }  // namespace
 
@@ -67,6 +73,8 @@ struct WebBackend::State {
     // Draws the screen when it changed, a refresh has passed and a frame can be drawn before
     // `finishBy`; returns when the next frame may go out if one is waiting.
     double presentIfDue(double finishBy = INFINITY);
+    // How much later than its deadline a wait for the next frame may end at `t`.
+    double frameSlack(double t) const;
 
     double start = emscripten_get_now() / 1000.0;
     double timeOfDayAtStart = froze_page_time_of_day();
@@ -85,6 +93,9 @@ struct WebBackend::State {
     double presentCost = 0.0;  // what a frame has cost lately, with a margin
     double lastYield = 0.0;
     double timerLateness = 0.0;  // how late timers fired lately
+    double lastVisibleChange = 0.0;
+    double lastKeyEvent = 0.0;
+    bool keyArrived = false;  // a key event came during the current wait
     std::string screenText;
 };
 
@@ -133,8 +144,15 @@ double WebBackend::State::presentIfDue(double finishBy) {
     }
     froze_page_present(rgba.data(), shown.width(), shown.height());
     lastPresent = t;
+    lastVisibleChange = t;
     presentCost = std::max(now() - t + presentMargin, presentCost * presentCostDecay);
     return INFINITY;
+}
+
+double WebBackend::State::frameSlack(double t) const {
+    if (!keys->empty() || keyboard.keyHeld() || (screen != nullptr && screen->version() != shownVersion)) return 0.0;
+    const double lastActivity = std::max({lastVisibleChange, lastKeyEvent, audio.lastEventEnd()});
+    return t - lastActivity >= stillBeforeIdle ? idleFrameSlack : 0.0;
 }
 
 WebBackend::WebBackend(OplCore core) : state_(std::make_unique<State>(core)) {
@@ -156,18 +174,22 @@ double WebBackend::startTimeOfDay() { return state_->timeOfDayAtStart; }
 
 void WebBackend::waitUntil(double deadline) {
     State& state = *state_;
-    const bool precise = deadline - state.now() > longestFrameWait;
+    const double start = state.now();
+    const bool precise = deadline - start > longestFrameWait;
+    const double latest = precise ? deadline : deadline + state.frameSlack(start);
+    state.keyArrived = false;
     for (;;) {
         state.keyboard.deliverRepeats(state.now(), *state.keys);
         // A pause must not end late for a frame; a polling loop's wait for its next frame may, or
         // a frame dearer than that wait would never go out.
         const double nextFrame = state.presentIfDue(precise ? deadline : INFINITY);
         const double t = state.now();
-        if (t >= deadline) return;
-        if (nextFrame < deadline)
+        const double end = state.keyArrived ? deadline : latest;
+        if (t >= end) return;
+        if (nextFrame < end)
             state.sleepFor(nextFrame - t, false);
         else
-            state.sleepFor(deadline - t, precise);
+            state.sleepFor(end - t, precise);
     }
 }
 
@@ -199,12 +221,17 @@ extern "C" {
 
 using froze::WebBackend;
 
+// A key event ends an idle wait: the page wakes the sleeping program after it.
 EMSCRIPTEN_KEEPALIVE int froze_web_key_down(WebBackend::State* state, const char* key, const char* code,
                                             unsigned modifiers) {
-    return state->keyboard.press(key, code, modifiers, state->now(), *state->keys) ? 1 : 0;
+    state->lastKeyEvent = state->now();
+    if (!state->keyboard.press(key, code, modifiers, state->lastKeyEvent, *state->keys)) return 0;
+    state->keyArrived = true;
+    return 1;
 }
 
 EMSCRIPTEN_KEEPALIVE void froze_web_key_up(WebBackend::State* state, const char* code) {
+    state->lastKeyEvent = state->now();
     state->keyboard.release(code);
 }
 

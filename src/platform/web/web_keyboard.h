@@ -26,6 +26,7 @@ public:
     // Focus lost or the page hidden: the key-up may never arrive, so nothing stays held.
     void releaseAll() { typematic_.releaseAll(); }
     void deliverRepeats(double now, KeyQueue& keys) { typematic_.deliverRepeats(now, keys); }
+    bool keyHeld() const { return typematic_.repeating(); }
 
 private:
     int idOf(std::string_view code);
