@@ -14,56 +14,17 @@ which it lets fall where it will.
 usage: window_player.py GAME_DIRECTORY level|practice
 """
 import os
-import struct
 import subprocess
 import sys
 import time
-import zlib
+
+from indexed_png import read_indexed_png
 
 FLAKE, TARGET = 15, 2  # attributes of the flake and the target
 
 
 def key(*names, delay_ms=60):
     subprocess.run(["xdotool", "key", "--delay", str(delay_ms), *names], check=True)
-
-
-def read_indexed_png(path):
-    """Width, height and rows of pixel values of an 8-bit indexed PNG."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if not data.startswith(b"\x89PNG\r\n\x1a\n") or b"IEND" not in data:
-        return None
-    at, idat, width, height = 8, b"", 0, 0
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            width, height = struct.unpack(">II", body[:8])
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + length
-    raw = zlib.decompress(idat)
-    rows, previous = [], bytearray(width)
-    for y in range(height):
-        line = raw[y * (width + 1):(y + 1) * (width + 1)]
-        kind, row = line[0], bytearray(line[1:])
-        for x in range(width):
-            a = row[x - 1] if x else 0
-            b = previous[x]
-            c = previous[x - 1] if x else 0
-            if kind == 1:
-                row[x] = (row[x] + a) & 0xFF
-            elif kind == 2:
-                row[x] = (row[x] + b) & 0xFF
-            elif kind == 3:
-                row[x] = (row[x] + (a + b) // 2) & 0xFF
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                row[x] = (row[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
-        rows.append(row)
-        previous = row
-    return width, height, rows
 
 
 def look(directory):
@@ -94,7 +55,7 @@ def play(directory, seconds=None):
     flakes, last_row = 0, 0
     end = time.monotonic() + seconds if seconds else None
     while not end or time.monotonic() < end:
-        width, _, rows = look(directory)
+        width, _, rows, _ = look(directory)
         target = first_cell(rows, 26 * 16, 27 * 16, TARGET) if width == 640 else None
         if target is None and started:
             return
@@ -116,6 +77,8 @@ def play(directory, seconds=None):
 
 
 def main():
+    if len(sys.argv) != 3 or sys.argv[2] not in ("level", "practice"):
+        raise SystemExit("usage: window_player.py GAME_DIRECTORY level|practice")
     directory, mode = sys.argv[1], sys.argv[2]
     time.sleep(1.0)
     key("1")            # the computer speed question

@@ -17,7 +17,6 @@ import sys
 import tempfile
 import time
 import unittest
-import zlib
 
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
@@ -25,6 +24,8 @@ from selenium.webdriver.common.keys import Keys
 from browser import Page, serve, start_browser
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / 'scripts'))
+from indexed_png import read_indexed_png  # noqa: E402
 SITE = pathlib.Path(os.environ.get('FROZE_WEB_SITE', ROOT / 'build-web/site'))
 NATIVE = pathlib.Path(os.environ.get('FROZE_NATIVE_GAME', ROOT / 'build-web/native/game'))
 FRAME = 1 / 70
@@ -34,42 +35,10 @@ CATCH_TONE = 1174.66
 # --- the native game ---------------------------------------------------------------------------
 
 def read_png(path):
-    """The picture of an 8-bit indexed PNG as RGB bytes, and its size."""
-    data = pathlib.Path(path).read_bytes()
-    position, chunks = 8, {}
-    while position < len(data):
-        length, kind = struct.unpack('>I4s', data[position:position + 8])
-        chunks.setdefault(kind, b'')
-        chunks[kind] += data[position + 8:position + 8 + length]
-        position += 12 + length
-    width, height, depth, colour = struct.unpack('>IIBB', chunks[b'IHDR'][:10])
-    assert depth == 8 and colour == 3, 'expected an 8-bit indexed PNG'
-    palette = chunks[b'PLTE']
-    raw = zlib.decompress(chunks[b'IDAT'])
-    rows, previous = [], bytearray(width)
-    for y in range(height):
-        start = y * (width + 1)
-        kind, row = raw[start], bytearray(raw[start + 1:start + 1 + width])
-        for x in range(width):
-            left = row[x - 1] if x else 0
-            up = previous[x]
-            corner = previous[x - 1] if x else 0
-            if kind == 1:
-                row[x] = (row[x] + left) & 255
-            elif kind == 2:
-                row[x] = (row[x] + up) & 255
-            elif kind == 3:
-                row[x] = (row[x] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                best = min((abs(p - left), 0, left), (abs(p - up), 1, up), (abs(p - corner), 2, corner))[2]
-                row[x] = (row[x] + best) & 255
-        rows.append(bytes(row))
-        previous = row
-    lookup = [palette[3 * i:3 * i + 3] for i in range(len(palette) // 3)]
-    lookup += [b'\0\0\0'] * (256 - len(lookup))
-    rgb = b''.join(b''.join(lookup[i] for i in row) for row in rows)
-    return width, height, rgb
+    """The picture of one of the game's screenshots as RGB bytes, and its size."""
+    width, height, rows, palette = read_indexed_png(path)
+    lookup = palette + [b'\0\0\0'] * (256 - len(palette))
+    return width, height, b''.join(b''.join(lookup[i] for i in row) for row in rows)
 
 
 def native_run(keys, data=NATIVE, clock=None, trace=False):
