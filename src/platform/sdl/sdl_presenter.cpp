@@ -3,6 +3,7 @@
 #include "platform/screen.h"
 #include "platform/sdl/renderer_picture.h"
 #include "platform/sdl/surface_picture.h"
+#include "platform/sdl/window_icon.h"
 #include "platform/sdl/x11_picture.h"
 #include "platform/sdl/x11_watch.h"
 
@@ -27,6 +28,16 @@ void initialWindowSize(int& width, int& height) {
 
 }  // namespace
 
+void SdlPresenter::setIcon() {
+    const WindowIcon& icon = windowIcon();
+    // SDL only reads the pixels, and copies them into the window's property.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.rgba), icon.size, icon.size,
+                                                              32, icon.size * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) return;
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+}
+
 bool SdlPresenter::open(std::string& error) {
     int width = 0, height = 0;
     initialWindowSize(width, height);
@@ -37,6 +48,7 @@ bool SdlPresenter::open(std::string& error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
+    setIcon();
     // Cheapest first: the X server, a GPU, software into the window's surface. A renderer named in
     // SDL_RENDER_DRIVER is taken as asked for.
     if (SDL_getenv("SDL_RENDER_DRIVER") == nullptr) {

@@ -34,6 +34,7 @@ public:
     SDL_Window* window() const { return window_; }
 
 private:
+    void setIcon();
     // Takes the screen's news into the frame; returns what changed in it.
     std::vector<PixelRect> takeFrame(const Screen& screen);
 

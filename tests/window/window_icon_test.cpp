@@ -1,0 +1,71 @@
+// The game's window carries its own icon, for window managers that do not look it up by the
+// window's class. Needs Xvfb; skipped where there is none.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/sdl/window_icon.h"
+#include "support/run_froze.h"
+#include "virtual_screen.h"
+
+#include <X11/Xatom.h>
+
+namespace froze {
+namespace {
+
+// _NET_WM_ICON: width, height, then a pixel in each 32-bit item (ARGB), as Xlib hands out longs.
+std::vector<unsigned long> iconProperty(Display* display, Window window) {
+    const Atom property = XInternAtom(display, "_NET_WM_ICON", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(display, window, property, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr && format == 32) {
+        const auto* longs = reinterpret_cast<const unsigned long*>(data);
+        items.assign(longs, longs + count);
+    }
+    if (data != nullptr) XFree(data);
+    return items;
+}
+
+TEST(WindowIconTest, TheWindowShowsTheGamesOwnIcon) {
+    if (access(testing::xvfbPath, X_OK) != 0) GTEST_SKIP() << "no Xvfb to open a window on";
+    testing::VirtualScreen screen;
+    if (screen.name().empty()) GTEST_SKIP() << "Xvfb is there but would not start";
+    setenv("DISPLAY", screen.name().c_str(), 1);
+    Display* display = XOpenDisplay(screen.name().c_str());
+    ASSERT_NE(display, nullptr);
+    testing::RunningProgram game(FROZE_EXECUTABLE, {}, FROZE_GAME_DIR);
+    const std::optional<Window> window = testing::findGameWindow(display);
+    ASSERT_TRUE(window.has_value()) << "the game's window did not appear";
+    const std::vector<unsigned long> items = iconProperty(display, *window);
+    XCloseDisplay(display);
+    game.sendSignal(SIGTERM);
+    game.finish(20);
+
+    const WindowIcon& icon = windowIcon();
+    const auto pixels = static_cast<std::size_t>(icon.size) * static_cast<std::size_t>(icon.size);
+    ASSERT_EQ(items.size(), 2 + pixels);
+    EXPECT_EQ(items[0], static_cast<unsigned long>(icon.size));
+    EXPECT_EQ(items[1], static_cast<unsigned long>(icon.size));
+    std::size_t opaque = 0;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::uint8_t* p = icon.rgba + 4 * i;
+        const unsigned long argb = static_cast<unsigned long>(p[3]) << 24 | static_cast<unsigned long>(p[0]) << 16 |
+                                   static_cast<unsigned long>(p[1]) << 8 | p[2];
+        ASSERT_EQ(items[2 + i] & 0xFFFFFFFFul, argb) << "pixel " << i;
+        if (p[3] == 255) ++opaque;
+    }
+    // The icon is a picture, not an empty square.
+    EXPECT_GT(opaque, pixels / 2);
+}
+
+}  // namespace
+}  // namespace froze
