@@ -176,7 +176,9 @@ void WebBackend::waitUntil(double deadline) {
     State& state = *state_;
     const double start = state.now();
     const bool precise = deadline - start > longestFrameWait;
-    const double latest = precise ? deadline : deadline + state.frameSlack(start);
+    // A deadline already passed returns at once, slack or not: a loop that counts its frames
+    // from its start (waitForKey) catches up after a late wake instead of sleeping every frame.
+    const double latest = precise || start >= deadline ? deadline : deadline + state.frameSlack(start);
     state.keyArrived = false;
     for (;;) {
         state.keyboard.deliverRepeats(state.now(), *state.keys);
