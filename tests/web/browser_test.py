@@ -2,8 +2,8 @@
 """The built web site in a real headless chromium, held against the native headless game.
 
 Run after scripts/web.sh build: /usr/bin/python3 tests/web/browser_test.py
-FROZE_WEB_SITE and FROZE_NATIVE_GAME name other folders than build-web/site and
-build-web/native/game.
+FROZE_WEB_SITE, FROZE_NATIVE_GAME and FROZE_WEB_TEST_SITE name other folders than build-web/site,
+build-web/native/game and build-web/test-site.
 """
 import functools
 import math
@@ -28,6 +28,8 @@ sys.path.insert(0, str(ROOT / 'scripts'))
 from indexed_png import read_indexed_png  # noqa: E402
 SITE = pathlib.Path(os.environ.get('FROZE_WEB_SITE', ROOT / 'build-web/site'))
 NATIVE = pathlib.Path(os.environ.get('FROZE_NATIVE_GAME', ROOT / 'build-web/native/game'))
+# Pages of single cases (web/test_pages/), built beside the site.
+TEST_SITE = pathlib.Path(os.environ.get('FROZE_WEB_TEST_SITE', ROOT / 'build-web/test-site'))
 FRAME = 1 / 70
 CATCH_TONE = 1174.66
 
@@ -351,6 +353,28 @@ class BrowserTest(SiteTest):
                 if at >= 0 and colours[2 * at:2 * at + 2] == '0f':
                     return item
         return None
+
+
+class StillWaitForKeyTest(unittest.TestCase):
+    """waitForKey at a still screen (the win screen's wait), on a page of its own."""
+
+    def test_a_still_wait_for_a_key_wakes_the_page_seldom_and_takes_the_key(self):
+        if not (TEST_SITE / 'froze.wasm').exists():
+            self.skipTest('no test pages in %s: run scripts/web.sh build' % TEST_SITE)
+        server = serve(TEST_SITE)
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        driver = start_browser()
+        self.addCleanup(driver.quit)
+        page = Page(driver, 'http://127.0.0.1:%d/' % server.server_address[1])
+        time.sleep(2)
+        driver.execute_script('const page = Module.frozePage, sleep = page.sleep; window.sleeps = 0;'
+                              'page.sleep = (milliseconds) => { ++window.sleeps; return sleep(milliseconds); };')
+        time.sleep(2)
+        per_second = driver.execute_script('return window.sleeps') / 2
+        self.assertLess(per_second, 20, 'the still wait wakes the page %.0f times a second' % per_second)
+        page.type('x')
+        page.wait_for(lambda: 'key taken' in driver.execute_script('return froze.printed()'), 'the key to be taken')
 
 
 class OnScreenKeysTest(SiteTest):
