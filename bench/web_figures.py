@@ -87,13 +87,11 @@ def idle_cpu(url):
         page.type(' ')
         page.wait_text('Begin Game')
         time.sleep(2)
-        # Each of the game's sleeps ends in one wake of the page.
-        driver.execute_script('const page = Module.frozePage, sleep = page.sleep; window.sleeps = 0;'
-                              'page.sleep = (milliseconds) => { ++window.sleeps; return sleep(milliseconds); };')
+        page.count_wakes()
         before, start = renderer_seconds(driver), time.monotonic()
         time.sleep(10)
         spent, elapsed = renderer_seconds(driver) - before, time.monotonic() - start
-        wakes = driver.execute_script('return window.sleeps') / elapsed
+        wakes = page.wakes() / elapsed
         print('renderer CPU, main menu idle for %.0f s, sound started: %.2f %% of one core (goal 3 %%); '
               'the game woken %.1f times a second' % (elapsed, 100 * spent / elapsed, wakes))
     finally:

@@ -32,12 +32,16 @@ double RecordingBackend::nowForTrace() {
     return reading;
 }
 
-std::uint64_t RecordingBackend::beginInputCall() {
+template <typename Call>
+void RecordingBackend::inputCall(Call call) {
     ++inputCalls_;
-    return keys_->pressCount();
-}
-
-void RecordingBackend::recordArrivals(std::uint64_t pressesBefore) {
+    const std::uint64_t pressesBefore = keys_->pressCount();
+    try {
+        call();
+    } catch (...) {
+        writer_.stop(inputCalls_);
+        throw;
+    }
     // New keys join the back of the queue, and nothing takes keys from it meanwhile.
     const std::deque<Key>& queued = keys_->queued();
     const std::size_t arrived = std::min(queued.size(), static_cast<std::size_t>(keys_->pressCount() - pressesBefore));
@@ -45,26 +49,12 @@ void RecordingBackend::recordArrivals(std::uint64_t pressesBefore) {
 }
 
 void RecordingBackend::waitUntil(double deadline) {
-    const std::uint64_t pressesBefore = beginInputCall();
-    try {
-        inner_.waitUntil(deadline);
-    } catch (...) {
-        writer_.stop(inputCalls_);
-        throw;
-    }
-    recordArrivals(pressesBefore);
+    inputCall([&] { inner_.waitUntil(deadline); });
     current_ = std::max(current_, deadline);
 }
 
 void RecordingBackend::keyboardRead(bool waitingForPress) {
-    const std::uint64_t pressesBefore = beginInputCall();
-    try {
-        inner_.keyboardRead(waitingForPress);
-    } catch (...) {
-        writer_.stop(inputCalls_);
-        throw;
-    }
-    recordArrivals(pressesBefore);
+    inputCall([&] { inner_.keyboardRead(waitingForPress); });
 }
 
 void RecordingBackend::finish(int status) {

@@ -27,9 +27,10 @@ public:
 private:
     // A reading equal to the current time is written without its value.
     std::optional<double> unlessCurrent(double reading) const;
-    // Around each keyboard read and wait: the keys that arrived during it.
-    std::uint64_t beginInputCall();
-    void recordArrivals(std::uint64_t pressesBefore);
+    // Runs a keyboard read or wait on the inner backend and records the keys that arrived
+    // during it, or, when the backend ends the program there, the call it ended at.
+    template <typename Call>
+    void inputCall(Call call);
 
     Backend& inner_;
     SessionRecordWriter& writer_;

@@ -13,14 +13,17 @@
 namespace froze {
 namespace {
 
-std::string libraryText(float value) {
-    char text[64];
+template <typename Number>
+std::string libraryText(Number value) {
+    char text[400];  // room for a double's longest fixed form
     const auto written = std::to_chars(text, text + sizeof text, value);
     return std::string(text, written.ptr);
 }
 
-float floatFromBits(std::uint32_t bits) {
-    float value;
+template <typename Number, typename Bits>
+Number fromBits(Bits bits) {
+    static_assert(sizeof(Number) == sizeof(Bits));
+    Number value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
 }
@@ -50,22 +53,10 @@ TEST(ShortestFloatText, MatchesTheLibrarysShortestForm) {
     for (const float value : special) EXPECT_EQ(shortestFloatText(value), libraryText(value)) << value;
     std::mt19937 random(7);
     for (int i = 0; i < 300000; ++i) {
-        const float value = floatFromBits(static_cast<std::uint32_t>(random()));
+        const float value = fromBits<float>(static_cast<std::uint32_t>(random()));
         if (std::isnan(value)) continue;
         ASSERT_EQ(shortestFloatText(value), libraryText(value)) << libraryText(value);
     }
-}
-
-std::string libraryText(double value) {
-    char text[400];
-    const auto written = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, written.ptr);
-}
-
-double doubleFromBits(std::uint64_t bits) {
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
 }
 
 // Session records hold clock readings: seconds with microseconds and beyond.
@@ -75,7 +66,7 @@ TEST(ShortestDoubleText, MatchesTheLibrarysShortestForm) {
     for (int i = 0; i < 100000; ++i) {
         const double reading = seconds(random);
         ASSERT_EQ(shortestDoubleText(reading), libraryText(reading));
-        const double value = doubleFromBits(random());
+        const double value = fromBits<double>(random());
         if (std::isnan(value)) continue;
         ASSERT_EQ(shortestDoubleText(value), libraryText(value)) << libraryText(value);
     }
@@ -87,7 +78,7 @@ TEST(ShortestDoubleText, MatchesTheLibrarysShortestForm) {
     }
     // Subnormals have fewer digits than normal values, and wider gaps.
     for (int i = 0; i < 20000; ++i) {
-        const double value = doubleFromBits(random() >> 12);
+        const double value = fromBits<double>(random() >> 12);
         ASSERT_EQ(shortestDoubleText(value), libraryText(value)) << libraryText(value);
     }
     const double special[] = {0.0,

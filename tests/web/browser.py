@@ -104,6 +104,14 @@ class Page:
             time.sleep(hold)
         self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
 
+    def count_wakes(self):
+        """From now on counts the game's sleeps: each ends in one wake of the page."""
+        self.driver.execute_script('const page = Module.frozePage, sleep = page.sleep; window.frozeSleeps = 0;'
+                                   'page.sleep = (milliseconds) => { ++frozeSleeps; return sleep(milliseconds); };')
+
+    def wakes(self):
+        return self.driver.execute_script('return window.frozeSleeps')
+
     def start_tap(self):
         self.driver.execute_script('froze.audio.tap = []')
 

@@ -316,11 +316,11 @@ class BrowserTest(SiteTest):
         page.wait_text('Presents')
         page.type(' ')
         page.wait_text('Begin Game')
-        # The game's sleeps and frames, and when the canvas got each key, as the page sees them.
+        page.count_wakes()
+        # When the canvas got each key, and when the next frame went out, as the page sees them.
         self.driver.execute_script("""
-            const page = Module.frozePage, sleep = page.sleep, present = page.present;
-            window.seen = { sleeps: 0, keyAt: 0, answeredAt: 0 };
-            page.sleep = (milliseconds) => { ++seen.sleeps; return sleep(milliseconds); };
+            const page = Module.frozePage, present = page.present;
+            window.seen = { keyAt: 0, answeredAt: 0 };
             page.present = (image) => {
               if (seen.keyAt && !seen.answeredAt) seen.answeredAt = performance.now();
               present(image);
@@ -328,9 +328,9 @@ class BrowserTest(SiteTest):
             froze.canvas.addEventListener('keydown', () => { seen.keyAt = performance.now(); seen.answeredAt = 0; }, true);
         """)
         time.sleep(2)
-        before = self.driver.execute_script('return seen.sleeps')
+        before = page.wakes()
         time.sleep(2)
-        per_second = (self.driver.execute_script('return seen.sleeps') - before) / 2
+        per_second = (page.wakes() - before) / 2
         self.assertLess(per_second, 20, 'the still menu wakes the page %.0f times a second' % per_second)
         # A key during such a long wait is answered at once, not when the wait would have ended.
         expected = ['2)Practice Game', '3)About', '4)Exit', '1)Begin Game', '2)Practice Game']
@@ -368,10 +368,9 @@ class StillWaitForKeyTest(unittest.TestCase):
         self.addCleanup(driver.quit)
         page = Page(driver, 'http://127.0.0.1:%d/' % server.server_address[1])
         time.sleep(2)
-        driver.execute_script('const page = Module.frozePage, sleep = page.sleep; window.sleeps = 0;'
-                              'page.sleep = (milliseconds) => { ++window.sleeps; return sleep(milliseconds); };')
+        page.count_wakes()
         time.sleep(2)
-        per_second = driver.execute_script('return window.sleeps') / 2
+        per_second = page.wakes() / 2
         self.assertLess(per_second, 20, 'the still wait wakes the page %.0f times a second' % per_second)
         page.type('x')
         page.wait_for(lambda: 'key taken' in driver.execute_script('return froze.printed()'), 'the key to be taken')
