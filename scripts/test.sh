@@ -13,5 +13,12 @@ FROZE_EXTRA_PACKAGES="lintian desktop-file-utils appstream man-db ${FROZE_EXTRA_
   scripts/package.sh "$@"
 tests/package/check_package.sh "${FROZE_BUILD_DIR:-build}"/package/froze_*.deb "${FROZE_BUILD_DIR:-build}/game"
 
-FROZE_EXTRA_PACKAGES="chromium chromium-driver python3-selenium ${FROZE_EXTRA_PACKAGES:-}" scripts/web.sh build
+# The browser tests run on three engines: Chromium and WebKitGTK (under Xvfb) through Selenium,
+# Firefox through puppeteer-core, which npm installs into build-web/node from the tests' lock file.
+FROZE_EXTRA_PACKAGES="chromium chromium-driver python3-selenium firefox-esr webkit2gtk-driver xvfb npm ${FROZE_EXTRA_PACKAGES:-}" \
+  scripts/web.sh build
+mkdir -p build-web/node
+cp tests/web/package.json tests/web/package-lock.json build-web/node/
+echo "Installing puppeteer-core for the Firefox browser tests (npm ci into build-web/node)"
+npm ci --prefix build-web/node --no-audit --no-fund --loglevel=error
 /usr/bin/python3 tests/web/browser_test.py

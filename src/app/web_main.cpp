@@ -2,6 +2,7 @@
 // command line's --opl and --trace from its address (?opl=mame, ?trace); the trace is written
 // into the page's file system. Every session is recorded there too, so that the page can offer
 // the record for download after the game: `froze --replay` plays it again, to the last FM write.
+// A record the page was asked to play (--replay) plays at its own speed, with its sound.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "game/state/program.h"
 #include "machine/machine.h"
 #include "session/recording_backend.h"
+#include "session/replaying_backend.h"
 #include "session/session_record.h"
 
 namespace {
@@ -34,15 +36,34 @@ int main(int argc, char** argv) {
     std::FILE* trace = line.tracePath ? std::fopen(line.tracePath->c_str(), "w") : nullptr;
     // Whole lines reach the file at once, so the page can read it while the game runs.
     if (trace) std::setvbuf(trace, nullptr, _IOLBF, 0);
-    std::FILE* record = std::fopen(recordName, "w");
+    std::optional<SessionRecord> watched;
+    std::string badRecord;
+    if (line.replayPath) {
+        try {
+            watched = loadSessionRecord(*line.replayPath);
+            if (!line.oplGiven) line.opl = watched->opl;
+        } catch (const RecordError& error) {
+            badRecord = error.what();
+        }
+    }
     WebBackend web(line.opl);
+    if (!badRecord.empty()) {
+        std::fprintf(stderr, "froze: %s\n", badRecord.c_str());
+        web.finish(2, nullptr);
+        return 2;
+    }
+    std::FILE* record = watched ? nullptr : std::fopen(recordName, "w");
     std::optional<SessionRecordWriter> writer;
     std::optional<RecordingBackend> recording;
-    if (record) {
+    std::optional<ReplayingBackend> replaying;
+    if (watched) {
+        replaying.emplace(web, std::move(*watched), stderr);
+    } else if (record) {
         writer.emplace(record);
         recording.emplace(web, *writer, line.opl);
     }
-    Backend& backend = recording ? static_cast<Backend&>(*recording) : web;
+    Backend& backend = replaying ? static_cast<Backend&>(*replaying)
+                       : recording ? static_cast<Backend&>(*recording) : web;
     Machine machine(backend, Trace(trace));
     Program program(machine);
     const ProgramEnd end = runToEnd(program);
@@ -51,6 +72,7 @@ int main(int argc, char** argv) {
     machine.traceEvent("end", args);
     if (trace) std::fclose(trace);
     if (!end.message.empty()) std::fprintf(stderr, "froze: %s\n", end.message.c_str());
+    if (replaying) replaying->finish();
     bool recorded = false;
     if (recording) {
         recording->finish(end.status);

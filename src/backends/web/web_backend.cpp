@@ -18,9 +18,10 @@
 
 EM_JS(void, froze_page_attach, (void* state), { Module.frozePage.attach(state); });
 
-EM_JS(void, froze_page_present, (const void* rgba, int width, int height), {
+// `timeOfDay`: when the frame went out, in the program's clock.
+EM_JS(void, froze_page_present, (const void* rgba, int width, int height, double timeOfDay), {
     Module.frozePage.present(
-        new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height));
+        new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height), timeOfDay);
 });
 
 EM_JS(void, froze_page_finish, (int status, const char* recordFile),
@@ -142,7 +143,7 @@ double WebBackend::State::presentIfDue(double finishBy) {
         rgba[4 * i + 2] = static_cast<std::uint8_t>(colour);
         rgba[4 * i + 3] = 255;
     }
-    froze_page_present(rgba.data(), shown.width(), shown.height());
+    froze_page_present(rgba.data(), shown.width(), shown.height(), timeOfDayAt(timeOfDayAtStart, t));
     lastPresent = t;
     lastVisibleChange = t;
     presentCost = std::max(now() - t + presentMargin, presentCost * presentCostDecay);
