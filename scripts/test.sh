@@ -14,8 +14,10 @@ FROZE_EXTRA_PACKAGES="lintian desktop-file-utils appstream man-db ${FROZE_EXTRA_
 tests/package/check_package.sh "${FROZE_BUILD_DIR:-build}"/package/froze_*.deb "${FROZE_BUILD_DIR:-build}/game"
 
 # The browser tests run on three engines: Chromium and WebKitGTK (under Xvfb) through Selenium,
-# Firefox through puppeteer-core, which npm installs into build-web/node from the tests' lock file.
-FROZE_EXTRA_PACKAGES="chromium chromium-driver python3-selenium firefox-esr webkit2gtk-driver xvfb npm ${FROZE_EXTRA_PACKAGES:-}" \
+# Firefox through puppeteer-core, which npm installs into build-web/node from the tests' lock file
+# (Debian's npm, unless a node with its own npm is there already).
+npm_package=$(command -v npm >/dev/null || echo npm)
+FROZE_EXTRA_PACKAGES="chromium chromium-driver python3-selenium python3-pil firefox-esr webkit2gtk-driver xvfb $npm_package ${FROZE_EXTRA_PACKAGES:-}" \
   scripts/web.sh build
 mkdir -p build-web/node
 cp tests/web/package.json tests/web/package-lock.json build-web/node/

@@ -40,11 +40,16 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def serve(folder):
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0),
+def http_server_on(folder, port):
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', port),
                                              functools.partial(QuietHandler, directory=str(folder)))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
+
+
+def serve(folder):
+    """Serves `folder` on a free port of 127.0.0.1."""
+    return http_server_on(folder, 0)
 
 
 def descendants(pid):
@@ -80,7 +85,7 @@ def virtual_display():
         return os.environ['DISPLAY']
     if _display is None:
         read, write = os.pipe()
-        server = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '1920x1200x24', '-nolisten', 'tcp'],
+        server = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '4000x2400x24', '-nolisten', 'tcp'],
                                   pass_fds=(write,), stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as numbers:
@@ -99,6 +104,18 @@ class Browser:
 
     def run_async(self, body, *args):
         """Runs `body` with a callback as its last argument; returns what it is called with."""
+        raise NotImplementedError
+
+    def preload(self, source):
+        """Runs `source` before the page's own scripts in every document loaded after this."""
+        raise NotImplementedError('%s cannot run a script before the page\'s own' % self.engine)
+
+    def set_size(self, width, height, ratio=1):
+        """A viewport of width x height CSS pixels at `ratio` device pixels each."""
+        raise NotImplementedError
+
+    def screenshot(self):
+        """The viewport as PNG bytes."""
         raise NotImplementedError
 
 
@@ -132,8 +149,8 @@ class SeleniumBrowser(Browser):
         from selenium.webdriver.common.action_chains import ActionChains
         ActionChains(self.driver).key_up(self.keys.get(key, key)).perform()
 
-    def set_size(self, width, height):
-        self.driver.set_window_size(width, height)
+    def screenshot(self):
+        return self.driver.get_screenshot_as_png()
 
     def quit(self):
         self.driver.quit()
@@ -156,6 +173,13 @@ class ChromiumBrowser(SeleniumBrowser):
         self.touch = touch
         if touch:
             self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+
+    def preload(self, source):
+        self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': source})
+
+    def set_size(self, width, height, ratio=1):
+        self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+            'width': width, 'height': height, 'deviceScaleFactor': ratio, 'mobile': self.touch})
 
     def tap(self, x, y, hold=0.0):
         self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [{'x': x, 'y': y}]})
@@ -184,7 +208,13 @@ class WebKitBrowser(SeleniumBrowser):
         options.binary_location = WEBKIT_BROWSER
         options.add_argument('--automation')
         super().__init__(webdriver.WebKitGTK(executable_path='/usr/bin/WebKitWebDriver', options=options))
+        self.set_size(width, height)
+
+    def set_size(self, width, height, ratio=1):
+        """The window's size; WebKitGTK's driver cannot set the pixel ratio, which stays 1."""
         self.driver.set_window_size(width, height)
+        inner = self.driver.execute_script('return [innerWidth, innerHeight]')
+        self.driver.set_window_size(2 * width - inner[0], 2 * height - inner[1])
 
     def page_processes(self):
         return [pid for pid in descendants(self.driver.service.process.pid) if b'WebKitWebProcess' in command_line(pid)]
@@ -236,8 +266,14 @@ class FirefoxBrowser(Browser):
     def key_up(self, key):
         self.call(op='key', action='up', key=key)
 
-    def set_size(self, width, height):
-        self.call(op='size', width=width, height=height)
+    def set_size(self, width, height, ratio=1):
+        self.call(op='size', width=width, height=height, ratio=ratio)
+
+    def preload(self, source):
+        self.call(op='preload', source=source)
+
+    def screenshot(self):
+        return base64.b64decode(self.call(op='screenshot'))
 
     def tap(self, x, y, hold=0.0):
         self.call(op='tap', x=x, y=y, hold=hold)

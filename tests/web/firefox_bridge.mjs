@@ -1,7 +1,8 @@
 // Drives Debian's firefox-esr over WebDriver BiDi for the Python browser tests: one JSON request
 // a line on standard input, one JSON answer a line on standard output.
 //   {"op": "goto", "url": ...}            {"op": "script", "body": ..., "args": [...], "async": false}
-//   {"op": "key", "action": "down"|"up"|"press", "key": ...}    {"op": "size", "width": .., "height": ..}
+//   {"op": "key", "action": "down"|"up"|"press", "key": ...}    {"op": "size", "width": .., "height": .., "ratio": ..}
+//   {"op": "preload", "source": ...}
 //   {"op": "tap", "x": .., "y": .., "hold": seconds}   {"op": "screenshot"} (PNG, base64)   {"op": "quit"}
 import { createRequire } from 'node:module';
 import readline from 'node:readline';
@@ -15,8 +16,10 @@ const browser = await puppeteer.launch({
   executablePath: process.env.FROZE_FIREFOX || '/usr/bin/firefox-esr',
   headless: true,
   defaultViewport: { width, height },
-  // Sound starts only after a key or a tap, as on a player's first visit.
-  extraPrefsFirefox: { 'media.autoplay.default': 5, 'media.autoplay.blocking_policy': 0 },
+  // Sound starts only after a key or a tap, as on a player's first visit; with no sound device
+  // here, a stand-in output that runs on its own clock.
+  extraPrefsFirefox: { 'media.autoplay.default': 5, 'media.autoplay.blocking_policy': 0,
+                       'media.cubeb.force_mock_context': true },
 });
 const page = (await browser.pages())[0] || await browser.newPage();
 
@@ -31,7 +34,10 @@ const operations = {
   goto: ({ url }) => page.goto(url, { waitUntil: 'load' }).then(() => null),
   script: ({ body, args, async: isAsync }) => page.evaluate(runBody, body, args || [], !!isAsync),
   key: ({ action, key }) => page.keyboard[action](key).then(() => null),
-  size: ({ width: w, height: h }) => page.setViewport({ width: w, height: h }).then(() => null),
+  size: ({ width: w, height: h, ratio }) => page.setViewport({ width: w, height: h, deviceScaleFactor: ratio || 1 })
+    .then(() => null),
+  // A script that runs before the page's own in every document from now on.
+  preload: ({ source }) => page.evaluateOnNewDocument(source).then(() => null),
   tap: async ({ x, y, hold }) => {
     await page.touchscreen.touchStart(x, y);
     if (hold) await new Promise((resolve) => setTimeout(resolve, hold * 1000));
