@@ -111,7 +111,7 @@ def exact_colour_share(png, box, colours):
     counts = picture.getcolors(picture.width * picture.height)
     lit = sum(count for count, colour in counts if colour != (0, 0, 0))
     exact = sum(count for count, colour in counts if colour != (0, 0, 0) and colour in colours)
-    return exact / lit if lit else 0.0
+    return exact / lit if lit else None
 
 
 # --- the tests ---------------------------------------------------------------------------------
@@ -254,10 +254,10 @@ class EveryEngine(SiteTest):
                 continue  # its driver cannot set the pixel ratio
             browser.set_size(width, height, ratio)
             page.wait_for(lambda: page.run('return innerWidth') == width, 'the new size')
-            time.sleep(0.3)
             box = page.run('const r = froze.canvas.getBoundingClientRect(), k = devicePixelRatio;'
                            'return [r.left * k, r.top * k, r.right * k, r.bottom * k].map(Math.round)')
-            share = exact_colour_share(browser.screenshot(), box, colours)
+            # A screenshot may come before the browser has drawn the resized canvas.
+            share = page.wait_for(lambda: exact_colour_share(browser.screenshot(), box, colours), 'a drawn canvas')
             shares.append('%dx%d@%d: %.0f %%' % (width, height, ratio, 100 * share))
             self.assertGreater(share, 0.5, 'the picture is soft at %dx%d (x%d) on %s: %s'
                                % (width, height, ratio, self.engine, ', '.join(shares)))
@@ -378,7 +378,7 @@ class ChromiumOnly(SiteTest):
         with tempfile.TemporaryDirectory() as folder:
             site = pathlib.Path(folder, 'site')
             shutil.copytree(SITE, site)
-            (site / 'froze.bmp').unlink()
+            (site / 'froze.bmp.gz').unlink()
             data = pathlib.Path(folder, 'data')
             data.mkdir()
             for name in ('win.bmp', 'froze.qvx'):
