@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "common/little_endian.h"
-#include "sound_fixture.h"
+#include "support/sound_fixture.h"
 
 namespace froze::testing {
 namespace {

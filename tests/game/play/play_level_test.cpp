@@ -3,7 +3,7 @@
 #include <set>
 
 #include "game/play/play_level.h"
-#include "game/screens/briefing.h"
+#include "game/screens/start_level.h"
 #include "support/game_driver.h"
 
 namespace froze {

@@ -1,14 +1,13 @@
-#include "game/screens/briefing.h"
+#include "game/screens/start_level.h"
 
-#include "common/rounding.h"
-#include "game/play/scoring.h"
+#include "game/play/level_setup.h"
 #include "game/state/program.h"
 
 namespace froze {
 
 namespace {
 
-void showBriefing(Machine& machine, const Program& program) {
+void drawBriefing(Machine& machine, const Program& program) {
     machine.setScreenMode(12);
     machine.clearScreen();
     machine.setTextColour(15);
@@ -38,19 +37,11 @@ void showBriefing(Machine& machine, const Program& program) {
 }  // namespace
 
 Destination startLevel(Program& program) {
-    Machine& machine = program.machine;
-    GameState& game = program.game;
-    game.flakesLeft = levelFlakeCount(program.settings.levelNumber);
-    const auto flakePoints = static_cast<std::int16_t>(game.flakesLeft * hitValue(program.settings.difficulty));
-    game.scoreToDefeat = static_cast<std::int16_t>(roundHalfEven(flakePoints / 2.0f));
-    showBriefing(machine, program);
-    while (machine.readKey() != "\r") {
+    prepareLevel(program);
+    drawBriefing(program.machine, program);
+    while (program.machine.readKey() != "\r") {
     }
-    machine.seedRandom(machine.secondsSinceMidnight());
-    game.score = 0;
-    game.targetColumn = 40.0f;
-    game.flakeRow = 1.0f;
-    game.sceneColour = 15.0f;
+    beginLevel(program);
     return Destination::PlayLevel;
 }
 

@@ -1,4 +1,4 @@
-#include "game/screens/main_menu.h"
+#include "game/screens/enter_main_menu.h"
 
 #include "game/music/fm_voices.h"
 #include "game/pictures/show_bitmap.h"

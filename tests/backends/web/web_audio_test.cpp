@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "sound_fixture.h"
+#include "support/sound_fixture.h"
 
 namespace froze::testing {
 namespace {

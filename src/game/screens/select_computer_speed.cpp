@@ -1,4 +1,4 @@
-#include "game/screens/speed_question.h"
+#include "game/screens/select_computer_speed.h"
 
 #include <array>
 #include <string_view>

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "game/screens/main_menu.h"
+#include "game/screens/enter_main_menu.h"
 #include "game/state/program.h"
 #include "game/ui/highlight_menu.h"
 #include "support/fake_backend.h"

@@ -1,4 +1,4 @@
-#include "game/play/practice_game.h"
+#include "game/play/play_practice.h"
 
 #include <algorithm>
 #include <array>

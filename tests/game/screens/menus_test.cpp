@@ -8,7 +8,7 @@
 
 #include "game/screens/difficulty_menu.h"
 #include "game/screens/practice_menu.h"
-#include "game/screens/speed_question.h"
+#include "game/screens/select_computer_speed.h"
 #include "support/game_driver.h"
 
 namespace froze {
@@ -120,14 +120,14 @@ TEST(DifficultyMenu, ShowsItsHeaderAndChoosesTheDifficulty) {
         std::vector<Key> keys(static_cast<std::size_t>(choice - 1), down);
         keys.push_back(enter);
         ScriptedProgram p(keys);
-        EXPECT_EQ(p.run(runBeginGame), Destination::StartLevel);
+        EXPECT_EQ(p.run(runDifficultyMenu), Destination::StartLevel);
         EXPECT_EQ(p.program.settings.difficulty, static_cast<float>(choice));
         EXPECT_EQ(p.program.settings.songFileName, "froze.qvx");
         EXPECT_EQ(p.program.song.trackCount, 1);
     }
 
     ScriptedProgram p({up});
-    p.run(runBeginGame);
+    p.run(runDifficultyMenu);
     const ScreenText text = p.text();
     const std::vector<std::string> attributes = p.attributes();
     EXPECT_EQ(text.at(2, 33, 21), "TunRalia FroZe  V 1.1");
@@ -139,7 +139,7 @@ TEST(DifficultyMenu, ShowsItsHeaderAndChoosesTheDifficulty) {
     }
 
     ScriptedProgram back({up, enter});
-    EXPECT_EQ(back.run(runBeginGame), Destination::EnterMainMenu);
+    EXPECT_EQ(back.run(runDifficultyMenu), Destination::EnterMainMenu);
 }
 
 TEST(DifficultyMenu, AnUnusableSongEndsTheProgramWithItsMessage) {
@@ -151,7 +151,7 @@ TEST(DifficultyMenu, AnUnusableSongEndsTheProgramWithItsMessage) {
     for (const auto& [song, message] : cases) {
         SongFolder folder(song);
         ScriptedProgram p({enter});
-        EXPECT_FALSE(p.run(runBeginGame).has_value());
+        EXPECT_FALSE(p.run(runDifficultyMenu).has_value());
         EXPECT_EQ(p.status, 1);
         EXPECT_EQ(p.text().at(1, 1, static_cast<int>(message.size()) + 1), message + " ");
         EXPECT_EQ(colours(p.attributes()[0], 1, 1), "0e");

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "game/screens/main_menu.h"
+#include "game/screens/enter_main_menu.h"
 #include "game/state/program.h"
 #include "inspect/png_writer.h"
 #include "inspect/screen_reader.h"
