@@ -40,9 +40,13 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class QuietServer(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        pass  # a browser that quits while it loads a file drops the connection
+
+
 def http_server_on(folder, port):
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', port),
-                                             functools.partial(QuietHandler, directory=str(folder)))
+    server = QuietServer(('127.0.0.1', port), functools.partial(QuietHandler, directory=str(folder)))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
