@@ -294,6 +294,8 @@ class FirefoxBrowser(Browser):
             self.call(op='quit')
         finally:
             self.bridge.wait(timeout=30)
+            self.bridge.stdin.close()
+            self.bridge.stdout.close()
             shutil.rmtree(self.profile, ignore_errors=True)
 
 

@@ -121,6 +121,8 @@ class SiteTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
+        if cls.engine not in engines():
+            raise unittest.SkipTest('%s is not among FROZE_WEB_ENGINES' % cls.engine)
         if not (SITE / 'froze.wasm').exists():
             raise unittest.SkipTest('no site in %s: run scripts/web.sh build' % SITE)
         cls.server = serve(SITE)
@@ -595,6 +597,8 @@ class StillWaitForKeyTest(unittest.TestCase):
     """waitForKey at a still screen (the win screen's wait), on a page of its own."""
 
     def test_a_still_wait_for_a_key_wakes_the_page_seldom_and_takes_the_key(self):
+        if 'chromium' not in engines():
+            self.skipTest('chromium is not among FROZE_WEB_ENGINES')
         if not (TEST_SITE / 'froze.wasm').exists():
             self.skipTest('no test pages in %s: run scripts/web.sh build' % TEST_SITE)
         server = serve(TEST_SITE)
@@ -675,7 +679,25 @@ for name in engines():
     globals()['EveryEngine_' + name] = type('EveryEngine_' + name, (EveryEngine,), {'engine': name})
 del EveryEngine
 
+def run_engines_side_by_side():
+    """Each engine's tests in a process of its own, all at once: the runs mostly wait for the game."""
+    runs = {engine: subprocess.Popen([sys.executable, __file__], env=dict(os.environ, FROZE_WEB_ENGINES=engine),
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            for engine in engines()}
+    passed = failed = 0
+    for engine, run in runs.items():
+        output = run.communicate()[0]
+        print('=== %s ===\n%s' % (engine, output))
+        counts = re.search(r'^browser tests: (\d+) passed, (\d+) failed$', output, re.M)
+        passed += int(counts.group(1)) if counts else 0
+        failed += int(counts.group(2)) if counts else 1
+    print('browser tests: %d passed, %d failed' % (passed, failed))
+    return 1 if failed else 0
+
+
 if __name__ == '__main__':
+    if len(sys.argv) == 1 and 'FROZE_WEB_ENGINES' not in os.environ and len(engines()) > 1:
+        sys.exit(run_engines_side_by_side())
     result = unittest.main(exit=False, verbosity=2).result
     failed = len(result.failures) + len(result.errors)
     print('browser tests: %d passed, %d failed' % (result.testsRun - failed - len(result.skipped), failed))

@@ -59,10 +59,10 @@ constexpr double maxTimerLateness = 0.004;
 constexpr double longestBusyStretch = 0.05;
 // A polling loop at a screen that has stood still and silent for a while, with no key in play,
 // is waiting for a key: its passes change nothing, so a wait for its next frame may end this
-// much later (a key still ends it at once). The idle page then wakes some 9 times a second
+// much later (a key still ends it at once). The idle page then wakes some 4 times a second
 // instead of 70, each wake costing the browser more than the game's whole pass.
 constexpr double stillBeforeIdle = 1.0;
-constexpr double idleFrameSlack = 0.1;
+constexpr double idleFrameSlack = 0.25;
 
 }  // namespace
 
