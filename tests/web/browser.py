@@ -371,6 +371,12 @@ class Page:
         assert factor == int(factor) and factor >= 1 and whole, 'the canvas is not a whole-number upscale'
         return (width, height, base64.b64decode(pixels)), text, shown_at
 
+    def frame_after(self, time_of_day):
+        """The first canvas_frame whose frame went out after `time_of_day` (a loaded browser may
+        be slow to draw)."""
+        return self.wait_for(lambda: (lambda frame: frame if frame[2] > time_of_day else None)(self.canvas_frame()),
+                             'a frame after %.3f' % time_of_day)
+
     def type(self, *keys):
         for key in keys:
             self.browser.press(key)

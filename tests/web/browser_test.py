@@ -174,8 +174,9 @@ class EveryEngine(SiteTest):
         # The splash cycles its colours on every pass of its loop, which runs at most once a frame
         # and may fall behind. The frame on the canvas went out at a time of the program's clock:
         # the native run takes a frame at every pass from the key to that time and a little after.
-        splash = page.canvas_frame()
-        since_key = splash[2] - trace_time(page.run("return froze.readFile('trace.txt')"), 'key 1')
+        key_at = trace_time(page.run("return froze.readFile('trace.txt')"), 'key 1')
+        splash = page.frame_after(key_at)
+        since_key = splash[2] - key_at
         every_pass, _ = native_run('1 ' + frames_every(FRAME / 2, every_pass_until(since_key)))
         self.assertCanvasIsOneOf(page, every_pass, 'the splash %.3f s after the key' % since_key, splash)
 
@@ -193,12 +194,12 @@ class EveryEngine(SiteTest):
         page.wait_text('Flakes left')
         page.start_tap()
         time.sleep(1.5)
-        scene = page.canvas_frame()
+        trace = page.run("return froze.readFile('trace.txt')")
+        scene = page.frame_after(trace_time(trace, 'seed') + 0.5)
         samples, _ = page.take_tap()
         self.assertGreater(max(map(abs, samples), default=0.0), 0.01, 'the song is not heard in the level on ' + self.engine)
         # The flakes fall where the seed says; the seed is the time of day, so the native run
         # starts at the time that gives it the browser's seed.
-        trace = page.run("return froze.readFile('trace.txt')")
         seed = float(re.search(r'^\S+ seed (\S+)$', trace, re.M).group(1))
         _, native_trace = native_run('1 space enter enter enter', clock='00:00:00', trace=True)
         start = round(seed * 100) - math.floor(trace_time(native_trace, 'seed') * 100 + 1e-6)
@@ -317,44 +318,24 @@ class EveryEngine(SiteTest):
     def sound_status(self, page):
         return page.run("const s = document.getElementById('sound-status'); return s.hidden ? '' : s.textContent")
 
-    def assertLevelIsHeard(self, page, what):
-        page.type(' ')
-        page.wait_text('Begin Game')
-        page.type('Enter', 'Enter', 'Enter')
-        page.wait_text('Flakes left')
-        page.start_tap()
-        heard = []
-        page.wait_for(lambda: heard.extend(page.take_tap()[0]) or max(map(abs, heard), default=0.0) > 0.01,
-                      'the song to be heard ' + what, timeout=15)
-
-    def test_sound_starts_on_a_later_activation_however_late(self):
-        if self.engine == 'webkit':
-            self.skipTest("WebKitGTK's driver cannot run a script before the page's own")
-        for gap in (1, 3, 5):
-            with self.subTest(seconds_to_the_second_key=gap):
-                browser = self.open_browser()
-                browser.preload(self.HELD_BACK)
-                page = Page(browser, self.url)
-                page.type('1')
-                page.wait_text('Presents')
-                page.run('frozeHoldBack = false')
-                time.sleep(gap)
-                if gap > 3:
-                    self.assertIn('No sound yet', self.sound_status(page), 'the page hides that there is no sound')
-                self.assertLevelIsHeard(page, '%d s after a first key the browser held back' % gap)
-                self.assertEqual(self.sound_status(page), '')
-
-    def test_a_slow_resume_is_waited_for_not_given_up(self):
+    def splash_with(self, source):
+        """The page at its splash after a first key, `source` run before the page's own scripts."""
         if self.engine == 'webkit':
             self.skipTest("WebKitGTK's driver cannot run a script before the page's own")
         browser = self.open_browser()
-        browser.preload(self.SLOW_RESUME)
+        browser.preload(source)
         page = Page(browser, self.url)
         page.type('1')
         page.wait_text('Presents')
+        return page
+
+    def hear_a_level(self, page, what, after_the_sleep=False):
+        """From the splash into a level (after the silent menu has let the output sleep, if
+        asked), listening until the song is heard; returns the sound statuses shown meanwhile."""
         page.type(' ')
         page.wait_text('Begin Game')
-        page.wait_for(lambda: page.run('return froze.audio.asleep'), 'the silent menu to let the output sleep')
+        if after_the_sleep:
+            page.wait_for(lambda: page.run('return froze.audio.asleep'), 'the silent menu to let the output sleep')
         page.type('Enter', 'Enter', 'Enter')
         page.wait_text('Flakes left')
         page.start_tap()
@@ -364,7 +345,23 @@ class EveryEngine(SiteTest):
             said.add(self.sound_status(page))
             heard.extend(page.take_tap()[0])
             return max(map(abs, heard), default=0.0) > 0.01
-        page.wait_for(listen, 'the song after a slow wake', timeout=15)
+        page.wait_for(listen, 'the song to be heard ' + what, timeout=15)
+        return said
+
+    def test_sound_starts_on_a_later_activation_however_late(self):
+        for gap in (1, 3, 5):
+            with self.subTest(seconds_to_the_second_key=gap):
+                page = self.splash_with(self.HELD_BACK)
+                page.run('frozeHoldBack = false')
+                time.sleep(gap)
+                if gap > 3:
+                    self.assertIn('No sound yet', self.sound_status(page), 'the page hides that there is no sound')
+                self.hear_a_level(page, '%d s after a first key the browser held back' % gap)
+                self.assertEqual(self.sound_status(page), '')
+
+    def test_a_slow_resume_is_waited_for_not_given_up(self):
+        page = self.splash_with(self.SLOW_RESUME)
+        said = self.hear_a_level(page, 'after a slow wake', after_the_sleep=True)
         self.assertEqual(said - {''}, set(), 'a slow wake from the silence sleep was shown as a failure')
 
 

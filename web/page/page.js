@@ -38,6 +38,9 @@
       })
       .catch(() => null);
   }
+  // The program compiles while its script loads and runs, not after.
+  const program = (WebAssembly.compileStreaming ? WebAssembly.compileStreaming(fetch('froze.wasm')) : Promise.reject())
+    .catch(() => fetch('froze.wasm').then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
   const gameFiles = [['froze.bmp', 'froze.bmp.gz'], ['win.bmp', 'win.bmp.gz'], ['froze.qvx', 'froze.qvx']]
     .map(([name, file]) => fetchBytes(file, file.endsWith('.gz')).then((bytes) => [name, bytes]));
 
@@ -453,6 +456,11 @@
         Module.removeRunDependency('game files');
       });
     }],
+    instantiateWasm: (imports, receive) => {
+      program.then((compiled) => WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled)))
+        .catch((error) => showNotice('The game could not be loaded: ' + error));
+      return {};
+    },
     print: (text) => { printed.push(text); console.log(text); },
     printErr: (text) => { errorLines.push(text); console.warn(text); },
     onAbort: (what) => { showNotice('The game stopped: ' + what); },
