@@ -260,7 +260,8 @@ class EveryEngine(SiteTest):
             box = page.run('const r = froze.canvas.getBoundingClientRect(), k = devicePixelRatio;'
                            'return [r.left * k, r.top * k, r.right * k, r.bottom * k].map(Math.round)')
             # A screenshot may come before the browser has drawn the resized canvas.
-            share = page.wait_for(lambda: exact_colour_share(browser.screenshot(), box, colours), 'a drawn canvas')
+            share = page.wait_for(lambda: exact_colour_share(browser.screenshot(), box, colours),
+                                  'the canvas drawn at %dx%d' % (width, height))
             shares.append('%dx%d@%d: %.0f %%' % (width, height, ratio, 100 * share))
             self.assertGreater(share, 0.5, 'the picture is soft at %dx%d (x%d) on %s: %s'
                                % (width, height, ratio, self.engine, ', '.join(shares)))
@@ -696,6 +697,8 @@ if __name__ == '__main__':
     if len(sys.argv) == 1 and 'FROZE_WEB_ENGINES' not in os.environ and len(engines()) > 1:
         sys.exit(run_engines_side_by_side())
     result = unittest.main(exit=False, verbosity=2).result
-    failed = len(result.failures) + len(result.errors)
-    print('browser tests: %d passed, %d failed' % (result.testsRun - failed - len(result.skipped), failed))
+    # Tests, not their subtests; a class skipped whole was never run.
+    failed = len({getattr(test, 'test_case', test).id() for test, _ in result.failures + result.errors})
+    skipped = len([test for test, _ in result.skipped if isinstance(test, unittest.TestCase)])
+    print('browser tests: %d passed, %d failed' % (result.testsRun - failed - skipped, failed))
     sys.exit(1 if failed else 0)
