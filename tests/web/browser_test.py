@@ -283,9 +283,8 @@ class EveryEngine(SiteTest):
                                     capture_output=True, text=True, timeout=60)
             browser = self.open_browser()
             page = Page(browser, url + '?trace&replay=level.record')
-            page.type('x')  # a key starts the sound; the replay drops it
-            page.wait_text('Flakes left')
             page.start_tap()
+            page.type('x')  # a key starts the sound; the replay drops it
             page.wait_for(lambda: page.run('return froze.ended()'), 'the record to end', timeout=60)
             self.assertEqual(page.run("return froze.readFile('trace.txt')"), (site / 'native.txt').read_text())
             without_times = functools.partial(re.sub, r' t=[0-9.]+ ---', ' ---')
@@ -299,6 +298,24 @@ class EveryEngine(SiteTest):
             self.assertIn('cannot be played', status)
             self.assertNotIn('\n', status)
 
+
+    def test_a_slow_computer_still_shows_the_level(self):
+        browser = self.open_browser()
+        page = Page(browser, self.url)
+        page.type('1')
+        page.wait_text('Presents')
+        page.type(' ', 'Enter', 'Enter', 'Enter')
+        page.wait_text('Flakes left')
+        # A slow computer: every frame takes 150 ms to draw, longer than the level's pauses, and
+        # every wait 20 ms of work more, so the game's loop never waits for a frame of its own.
+        page.run("""const page = Module.frozePage, present = page.present, sleep = page.sleep;
+                    const busy = (ms) => { const end = performance.now() + ms; while (performance.now() < end); };
+                    window.frozeFrames = 0;
+                    page.present = (image, time) => { busy(150); ++frozeFrames; present(image, time); };
+                    page.sleep = (ms) => { busy(20); return sleep(ms); };""")
+        time.sleep(3)
+        frames = page.run('return frozeFrames')
+        self.assertGreaterEqual(frames, 3, 'the level stood still on the screen: %d frames in 3 s' % frames)
 
     # The browser does not count the first activations as one: the sound stays held back until
     # the test lets it go, as a phone's first tap that only the pointerdown of reached.

@@ -48,6 +48,10 @@ constexpr double presentPeriod = 1.0 / 60.0;
 // A frame's cost is remembered as the recent worst, fading slowly, plus a margin.
 constexpr double presentMargin = 0.0005;
 constexpr double presentCostDecay = 0.98;
+// A frame held back that long goes out even if it makes a pause late: where every frame costs
+// more than the game's pauses last (a slow or busy computer), the screen would otherwise stand
+// still for a whole level.
+constexpr double longestHeldFrame = 0.1;
 // Waits up to this long are a polling loop's wait for its next frame (1/70 s) or shorter.
 constexpr double longestFrameWait = 1.5 / 70.0;
 // Timer lateness is remembered the same way; a page that was hidden (timers held back for a
@@ -92,6 +96,7 @@ struct WebBackend::State {
     bool shownAny = false;
     double lastPresent = -1.0;
     double presentCost = 0.0;  // what a frame has cost lately, with a margin
+    double heldSince = -1.0;   // when the picture waiting to go out changed, if one waits
     double lastYield = 0.0;
     double timerLateness = 0.0;  // how late timers fired lately
     double lastVisibleChange = 0.0;
@@ -129,7 +134,9 @@ double WebBackend::State::presentIfDue(double finishBy) {
     const double t = now();
     if (lastPresent >= 0.0 && t < lastPresent + presentPeriod) return lastPresent + presentPeriod;
     // A frame must not make a pause late; it goes out after the pause instead.
-    if (t + presentCost > finishBy) return INFINITY;
+    if (heldSince < 0.0) heldSince = t;
+    if (t + presentCost > finishBy && t < heldSince + longestHeldFrame) return INFINITY;
+    heldSince = -1.0;
     shownVersion = screen->version();
     shownAny = true;
     if (!shown.update(*screen)) return INFINITY;
