@@ -338,9 +338,15 @@ return [width, height, factor, canvas.height / factor === height, btoa(text), fr
 
 
 class Page:
-    def __init__(self, browser, url):
+    def __init__(self, browser, url, first_key=None):
+        """Opens the page; `first_key` is typed when the page asks for a key before the game
+        starts (a record to watch)."""
         self.browser = browser
         browser.get(url)
+        if first_key:
+            self.wait_for(lambda: 'press a key' in browser.run("return document.getElementById('status').textContent"),
+                          'the page to ask for a key')
+            browser.press(first_key)
         self.wait_for(lambda: browser.run('return window.froze && froze.started()'), 'the game to start')
         self.wait_for(lambda: self.frame_size()[0] > 0, 'a first frame')
 

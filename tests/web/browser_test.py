@@ -282,9 +282,9 @@ class EveryEngine(SiteTest):
                                      str(site / 'level.record'), '--trace', str(site / 'native.txt')],
                                     capture_output=True, text=True, timeout=60)
             browser = self.open_browser()
-            page = Page(browser, url + '?trace&replay=level.record')
+            # The record plays from a first key, which starts its sound.
+            page = Page(browser, url + '?trace&replay=level.record', first_key='x')
             page.start_tap()
-            page.type('x')  # a key starts the sound; the replay drops it
             page.wait_for(lambda: page.run('return froze.ended()'), 'the record to end', timeout=60)
             self.assertEqual(page.run("return froze.readFile('trace.txt')"), (site / 'native.txt').read_text())
             without_times = functools.partial(re.sub, r' t=[0-9.]+ ---', ' ---')
@@ -293,7 +293,10 @@ class EveryEngine(SiteTest):
             self.assertGreater(max(map(abs, samples), default=0.0), 0.01, 'the record played without its sound')
 
             browser.get(url + '?replay=bad.record')
-            page.wait_for(lambda: page.run('return window.froze && froze.ended()'), 'the bad record to be refused')
+            page.wait_for(lambda: 'press a key' in page.run("return document.getElementById('status').textContent"),
+                          'the page to ask for a key')
+            browser.press('x')
+            page.wait_for(lambda: page.run('return froze.ended()'), 'the bad record to be refused')
             status = page.run("return document.getElementById('status').textContent")
             self.assertIn('cannot be played', status)
             self.assertNotIn('\n', status)

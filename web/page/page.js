@@ -146,6 +146,7 @@
   // Renders the next block of the game's sound; then the output may sleep if the game is silent.
   function renderBlock(out) {
     if (!state || out.length > audioBlockFrames) { out.fill(0); return; }
+    if (!audio.buffer) audio.buffer = Module._malloc(audioBlockFrames * 4);
     Module._froze_web_fill_audio(state, audio.buffer, out.length, audio.context.sampleRate);
     out.set(Module.HEAPF32.subarray(audio.buffer >> 2, (audio.buffer >> 2) + out.length));
     if (audio.tap) audio.tap.push(out.slice());
@@ -188,22 +189,27 @@
     if (!AudioContext) {
       setAudioStatus('No sound: this browser has no Web Audio. The game plays on silent.');
       if (state) Module._froze_web_audio_failed(state);
+      startWatching(Promise.resolve());
       return;
     }
-    if (audioRunning() || audio.asleep || audio.waking) return;
+    if (audioRunning() || audio.asleep || audio.waking) {
+      startWatching(Promise.resolve());
+      return;
+    }
     const tryNumber = ++audio.tries;
     try {
       if (!audio.context) {
         // At the FM chip's own rate the browser does the conversion to the device's.
         try { audio.context = new AudioContext({ sampleRate: 49716, latencyHint: 'interactive' }); }
         catch (error) { audio.context = new AudioContext({ latencyHint: 'interactive' }); }
-        audio.buffer = Module._malloc(audioBlockFrames * 4);
         audio.context.addEventListener('statechange', noteAudioState);
-        connectOutput(audio.context);
+        audio.output = connectOutput(audio.context);
       }
-      audio.context.resume().then(noteAudioState, () => {});
+      const resumed = audio.context.resume().then(noteAudioState, () => {});
+      startWatching(Promise.all([audio.output, resumed]));
     } catch (error) {
       audio.context = null;  // the next activation makes a new one
+      startWatching(Promise.resolve());
     }
     // Said while it is true, and only then: the next tap or key tries again.
     setTimeout(() => {
@@ -368,6 +374,15 @@
     return fetchBytes(address.href).then((bytes) => [replaying.name, bytes && new Uint8Array(bytes)]);
   }
   const watched = replaying.active ? loadWatchedRecord() : Promise.resolve(null);
+  // A record plays from the first key or tap, which starts its sound too: once the output runs
+  // (or a moment has passed without it), the program starts.
+  let watchGate = null;
+  function startWatching(soundReady) {
+    if (!watchGate) return;
+    const open = watchGate;
+    watchGate = null;
+    Promise.race([soundReady, new Promise((resolve) => setTimeout(resolve, noSoundAfter))]).then(open);
+  }
   if (replaying.active) {
     document.getElementById('about').hidden = true;
     statusLine.textContent = 'Loading the record...';
@@ -447,7 +462,13 @@
           const [name, bytes] = record;
           if (bytes) {
             Module.FS.writeFile(watchedRecord, bytes);
-            statusLine.textContent = 'Watching ' + name;
+            statusLine.textContent = 'Watching ' + name + ': press a key or tap the screen to start it.';
+            Module.addRunDependency('a first key');
+            watchGate = () => {
+              statusLine.textContent = 'Watching ' + name;
+              Module.removeRunDependency('a first key');
+            };
+            if (audioRunning()) startWatching(Promise.resolve());
           } else {
             replaying.unloaded = true;
             statusLine.textContent = 'The record ' + name + ' could not be loaded.';
