@@ -412,10 +412,12 @@
     setAudioStatus('');
     const last = errorLines.length ? errorLines[errorLines.length - 1].replace(/^froze: /, '') : '';
     if (replaying.unloaded) return;
-    if (replaying.active && status !== 0) statusLine.textContent = 'This record cannot be played: ' + last;
+    const named = last.split("'" + watchedRecord + "'").join(replaying.shownName);
+    if (replaying.active && status !== 0) statusLine.textContent = 'This record cannot be played: ' + named;
     else if (replaying.active) statusLine.textContent = 'The record has played to its end.';
     else if (status !== 0) statusLine.textContent = 'The game ended after an error' + (last ? ': ' + last : '.');
     else statusLine.textContent = '';
+    statusLine.title = statusLine.textContent;  // the whole line, where the header cuts it short
   }
 
   // What the tests and the curious may look at.
@@ -460,6 +462,7 @@
         for (const [name, bytes] of files) if (bytes) Module.FS.writeFile(name, new Uint8Array(bytes));
         if (record) {
           const [name, bytes] = record;
+          replaying.shownName = name;
           if (bytes) {
             Module.FS.writeFile(watchedRecord, bytes);
             statusLine.textContent = 'Watching ' + name + ': press a key or tap the screen to start it.';
