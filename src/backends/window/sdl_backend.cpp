@@ -12,10 +12,12 @@
 #include "backends/window/sdl_audio.h"
 #include "backends/window/sdl_keyboard.h"
 #include "backends/window/sdl_presenter.h"
+#include "backends/window/window_events.h"
 #include "backends/window/x11_watch.h"
 #include "host/clock.h"
 #include "inspect/png_writer.h"
 #include "machine/key_queue.h"
+#include "machine/machine.h"
 #include "machine/program_end.h"
 #include "machine/screen.h"
 #include "sound/discarding_sound_sink.h"
@@ -24,14 +26,13 @@ namespace froze {
 
 namespace {
 
-// The last stretch of a wait is slept precisely instead of waiting for events, whose timeout
-// counts in whole milliseconds.
-constexpr double preciseStretch = 0.0015;
+// Waits up to this long are a polling loop's wait for its next frame (1/70 s) or shorter.
+constexpr double longestFrameWait = 1.5 * Machine::frameSeconds;
+// The final screen looks for news this often when nothing else wakes it.
+constexpr double holdingWake = 0.25;
 // A frame's cost is remembered as the recent worst, fading slowly, plus a margin.
 constexpr double presentMargin = 0.0005;
 constexpr double presentCostDecay = 0.98;
-// Input is looked for at most this often; a key then waits no longer than this to be seen.
-constexpr double pumpInterval = 0.002;
 
 // The first free froze-NNNN.png in `folder`.
 std::optional<std::string> nextScreenshotName(const std::filesystem::path& folder) {
@@ -63,11 +64,13 @@ struct SdlBackend::State {
     double now() const { return monotonicSeconds() - start; }
 
     void handle(const SDL_Event& event);
-    // Takes in the window system's news; asking it costs system calls, so not more often than
-    // every pumpInterval.
+    // Handles what SDL's queue holds.
+    void handleEvents();
+    // Takes in the window system's news and handles it.
     void pumpEvents();
-    // Sleeps until an event comes or `timeoutMs` passes, and handles the event.
-    void waitForEvent(int timeoutMs);
+    // Sleeps until an event comes or program time reaches `until` (`precise`: see
+    // WindowEvents::sleepUntil), and handles what came.
+    void waitForEvent(double until, bool precise);
     // Presents when the screen or the window has news, a display refresh has passed since the
     // last frame and a frame can be drawn before `finishBy`; returns when the next frame may go
     // out if one is still waiting.
@@ -77,6 +80,7 @@ struct SdlBackend::State {
     double start = monotonicSeconds();
     double timeOfDayAtStart = localTimeOfDay();
     SdlPresenter presenter;
+    std::optional<WindowEvents> events;  // once the window is there
     SdlKeyboard keyboard;
     SdlAudio audio;
     DiscardingSoundSink silence;
@@ -86,7 +90,6 @@ struct SdlBackend::State {
     KeyQueue unattachedKeys;
     double lastPresent = -1.0;
     std::optional<double> firstPresent;  // the audio device is opened then
-    double lastPump = -1.0;
     double presentCost = 0.0;  // what a frame has cost lately, with a margin
     bool closeRequested = false;
     bool keyPressed = false;  // any key typed since holdFinalScreen began looking
@@ -141,24 +144,22 @@ void SdlBackend::State::handle(const SDL_Event& event) {
     }
 }
 
-void SdlBackend::State::pumpEvents() {
-    const double t = now();
-    if (t - lastPump >= pumpInterval) {
-        SDL_PumpEvents();
-        lastPump = t;
-    }
+void SdlBackend::State::handleEvents() {
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
     if (X11Watch::windowLost()) closeRequested = true;
+}
+
+void SdlBackend::State::pumpEvents() {
+    const double t = now();
+    events->pump();
+    handleEvents();
     keyboard.deliverRepeats(t, *keys);
 }
 
-void SdlBackend::State::waitForEvent(int timeoutMs) {
-    SDL_Event event;
-    const bool got = SDL_WaitEventTimeout(&event, timeoutMs) != 0;
-    lastPump = now();
-    if (got) handle(event);
-    if (X11Watch::windowLost()) closeRequested = true;
+void SdlBackend::State::waitForEvent(double until, bool precise) {
+    events->sleepUntil(start + until, precise);
+    handleEvents();
 }
 
 std::optional<double> SdlBackend::State::presentIfDue(double finishBy) {
@@ -204,6 +205,7 @@ std::unique_ptr<SdlBackend> SdlBackend::open(OplCore core, std::string& error) {
         return nullptr;
     }
     X11Watch::watch(state->presenter.window());
+    state->events.emplace(state->presenter.window());
     state->keys = &state->unattachedKeys;
     SDL_StartTextInput();
     return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(state)));
@@ -228,24 +230,20 @@ double SdlBackend::startTimeOfDay() { return state_->timeOfDayAtStart; }
 
 void SdlBackend::waitUntil(double deadline) {
     State& state = *state_;
+    // A pause ends on time to the tenth of a millisecond; a polling loop's wait for its next
+    // frame is let end a little later, for one wake-up less.
+    const bool pause = deadline - state.now() > longestFrameWait;
     for (;;) {
         state.pumpEvents();
         if (state.closeRequested) throw ProgramEnd{0, {}};
         const std::optional<double> nextFrame = state.presentIfDue(deadline);
-        const double t = state.now();
-        if (t >= deadline) return;
-        if (deadline - t <= preciseStretch) {
-            sleepUntilMonotonic(state.start + deadline);
-            return;
-        }
-        double wakeAt = deadline - preciseStretch;
-        if (nextFrame) wakeAt = std::min(wakeAt, *nextFrame);
-        const int timeoutMs = static_cast<int>((wakeAt - t) * 1000.0);
-        if (timeoutMs >= 1) {
-            state.waitForEvent(timeoutMs);
-        } else {
-            sleepUntilMonotonic(state.start + std::max(wakeAt, t));
-        }
+        if (state.now() >= deadline) return;
+        if (nextFrame && *nextFrame < deadline)
+            state.waitForEvent(*nextFrame, false);
+        else
+            state.waitForEvent(deadline, pause);
+        // A frame still due goes out after the deadline, never before it.
+        if (state.now() >= deadline) return;
     }
 }
 
@@ -268,9 +266,7 @@ void SdlBackend::holdFinalScreen() {
     while (!state.closeRequested && !state.keyPressed) {
         state.pumpEvents();
         const std::optional<double> nextFrame = state.presentIfDue();
-        int timeoutMs = 250;
-        if (nextFrame) timeoutMs = std::max(1, static_cast<int>((*nextFrame - state.now()) * 1000.0) + 1);
-        state.waitForEvent(timeoutMs);
+        state.waitForEvent(nextFrame ? *nextFrame : state.now() + holdingWake, false);
     }
 }
 
