@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/standard_streams.h"
+
 namespace froze {
 
 namespace {
@@ -24,8 +26,13 @@ SdlAudio::~SdlAudio() {
     if (device_ != 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool SdlAudio::open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+bool SdlAudio::open(std::string& why) {
+    // The sound libraries that SDL tries in turn each print why they found no device.
+    const StandardErrorMuted quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        why = SDL_GetError();
+        return false;
+    }
     SDL_AudioSpec wanted{};
     wanted.freq = Mixer::sampleRate;
     wanted.format = AUDIO_S16SYS;
@@ -38,12 +45,14 @@ bool SdlAudio::open() {
         SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted_, allowedChanges);
     if (device_ == 0) {
+        why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     stream_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, Mixer::sampleRate, granted_.format, granted_.channels,
                                  granted_.freq);
     if (stream_ == nullptr) {
+        why = SDL_GetError();
         SDL_CloseAudioDevice(device_);
         device_ = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -178,7 +178,8 @@ std::optional<double> SdlBackend::State::presentIfDue(double finishBy) {
             firstPresent = t;
             // Opening the device can take a tenth of a second; the window comes first. Sound
             // made until then waits in the mixer.
-            audio.open();
+            std::string why;
+            if (!audio.open(why)) std::fprintf(stderr, "froze: no sound device to play on (%s): the game plays silent\n", why.c_str());
         }
     }
     return std::nullopt;
