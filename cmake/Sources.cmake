@@ -21,6 +21,8 @@ set(FROZE_PNG_SOURCES ${FROZE_SOURCE_ROOT}/src/inspect/png_writer.cpp)
 list(REMOVE_ITEM FROZE_CORE_SOURCES ${FROZE_PNG_SOURCES})
 froze_room_sources(FROZE_GAME_SOURCES game)
 froze_room_sources(FROZE_HEADLESS_SOURCES backends/headless)
+# What the window and the browser both do to show the screen.
+froze_room_sources(FROZE_PRESENT_SOURCES backends/present)
 froze_room_sources(FROZE_WINDOW_SOURCES backends/window)
 # The browser backend's portable part (keys, sound, the canvas's picture), tested natively too;
 # its emscripten part only in the web build.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "backends/present/frame_pacing.h"
 #include "backends/window/sdl_audio.h"
 #include "backends/window/sdl_keyboard.h"
 #include "backends/window/sdl_presenter.h"
@@ -17,7 +18,6 @@
 #include "host/clock.h"
 #include "inspect/png_writer.h"
 #include "machine/key_queue.h"
-#include "machine/machine.h"
 #include "machine/program_end.h"
 #include "machine/screen.h"
 #include "sound/discarding_sound_sink.h"
@@ -26,13 +26,8 @@ namespace froze {
 
 namespace {
 
-// Waits up to this long are a polling loop's wait for its next frame (1/70 s) or shorter.
-constexpr double longestFrameWait = 1.5 * Machine::frameSeconds;
 // The final screen looks for news this often when nothing else wakes it.
 constexpr double holdingWake = 0.25;
-// A frame's cost is remembered as the recent worst, fading slowly, plus a margin.
-constexpr double presentMargin = 0.0005;
-constexpr double presentCostDecay = 0.98;
 
 // The first free froze-NNNN.png in `folder`.
 std::optional<std::string> nextScreenshotName(const std::filesystem::path& folder) {
@@ -88,9 +83,8 @@ struct SdlBackend::State {
     std::filesystem::path screenshotFolder = ".";
     KeyQueue* keys = nullptr;
     KeyQueue unattachedKeys;
-    double lastPresent = -1.0;
+    FramePacing pacing{1.0 / 60.0};  // at the display's refresh once the window is there
     std::optional<double> firstPresent;  // the audio device is opened then
-    double presentCost = 0.0;  // what a frame has cost lately, with a margin
     bool closeRequested = false;
     bool keyPressed = false;  // any key typed since holdFinalScreen began looking
 };
@@ -165,21 +159,20 @@ void SdlBackend::State::waitForEvent(double until, bool precise) {
 std::optional<double> SdlBackend::State::presentIfDue(double finishBy) {
     if (screen == nullptr || !presenter.wantsPresent(*screen)) return std::nullopt;
     const double t = now();
-    const double allowedAt = lastPresent < 0.0 ? t : lastPresent + presenter.refreshPeriod();
-    if (t < allowedAt) return allowedAt;
+    if (const std::optional<double> allowedAt = pacing.notBefore(t)) return allowedAt;
     // A frame must not make a pause late; it goes out after the pause instead.
-    if (t + presentCost > finishBy) return std::nullopt;
+    if (!pacing.fitsBefore(t, finishBy)) return std::nullopt;
     const bool presented = presenter.present(*screen);
-    const double cost = now() - t;
-    presentCost = std::max(cost + presentMargin, presentCost * presentCostDecay);
+    pacing.noteCost(now() - t);
     if (presented) {
-        lastPresent = t;
+        pacing.presented(t);
         if (!firstPresent) {
             firstPresent = t;
             // Opening the device can take a tenth of a second; the window comes first. Sound
             // made until then waits in the mixer.
             std::string why;
-            if (!audio.open(why)) std::fprintf(stderr, "froze: no sound device to play on (%s): the game plays silent\n", why.c_str());
+            if (!audio.open(why))
+                std::fprintf(stderr, "froze: no sound device to play on (%s): the game plays silent\n", why.c_str());
         }
     }
     return std::nullopt;
@@ -207,6 +200,7 @@ std::unique_ptr<SdlBackend> SdlBackend::open(OplCore core, std::string& error) {
     }
     X11Watch::watch(state->presenter.window());
     state->events.emplace(state->presenter.window());
+    state->pacing.setRefreshPeriod(state->presenter.refreshPeriod());
     state->keys = &state->unattachedKeys;
     SDL_StartTextInput();
     return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(state)));

@@ -1,0 +1,47 @@
+#pragma once
+#include <algorithm>
+#include <optional>
+
+#include "machine/machine.h"
+
+namespace froze {
+
+// Waits up to this long are a polling loop's wait for its next frame, or shorter: they may end a
+// little late, where a pause must end on time.
+inline constexpr double longestFrameWait = 1.5 * Machine::frameSeconds;
+
+// When a frame may go out: at most one each display refresh, and none that would carry a pause
+// past its deadline (what frames have cost lately tells); that one goes out after the pause.
+class FramePacing {
+public:
+    explicit FramePacing(double refreshPeriod) : refreshPeriod_(refreshPeriod) {}
+
+    void setRefreshPeriod(double seconds) { refreshPeriod_ = seconds; }
+    double refreshPeriod() const { return refreshPeriod_; }
+
+    // Nothing when a frame may go out at program time `t`; else the time from which it may.
+    std::optional<double> notBefore(double t) const {
+        if (lastPresent_ < 0.0 || t >= lastPresent_ + refreshPeriod_) return std::nullopt;
+        return lastPresent_ + refreshPeriod_;
+    }
+    // Whether a frame begun at `t` is done by `finishBy`.
+    bool fitsBefore(double t, double finishBy) const { return t + cost_ <= finishBy; }
+
+    // A frame went out at `t`.
+    void presented(double t) { lastPresent_ = t; }
+    // Drawing a frame (or finding nothing to draw) took `seconds`. The cost is remembered as the
+    // recent worst, fading slowly, plus a margin.
+    void noteCost(double seconds) { cost_ = std::max(seconds + margin, cost_ * decay); }
+    // The next frame may go out at once, refresh or not.
+    void allowNextAtOnce() { lastPresent_ = -1.0; }
+
+private:
+    static constexpr double margin = 0.0005;
+    static constexpr double decay = 0.98;
+
+    double refreshPeriod_;
+    double lastPresent_ = -1.0;
+    double cost_ = 0.0;
+};
+
+}  // namespace froze
