@@ -47,10 +47,15 @@ void WindowEvents::pumpNow(double now) {
 
 void WindowEvents::pump() {
     const double now = monotonicSeconds();
+    if (now - lastPump_ >= upkeepInterval) {
+        lastLook_ = now;
+        pumpNow(now);
+        return;
+    }
     if (now - lastLook_ < pumpInterval) return;
     lastLook_ = now;
     // A lost connection is left to SDL, which finds it dead at every call.
-    if (display_ == nullptr || X11Watch::windowLost() || now - lastPump_ >= upkeepInterval ||
+    if (display_ == nullptr || X11Watch::windowLost() ||
         XEventsQueued(static_cast<Display*>(display_), QueuedAlready) > 0) {
         pumpNow(now);
         return;

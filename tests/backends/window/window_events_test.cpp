@@ -1,6 +1,6 @@
 // A sleep on the window system ends with its news in SDL's queue, whether the news waits in the
 // connection or Xlib has read it already (during a round trip of its own), though SDL's queue is
-// pumped only then. Needs Xvfb; skipped where there is none.
+// pumped only then; and SDL's own upkeep still runs. Needs Xvfb; skipped where there is none.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -66,6 +66,23 @@ TEST(WindowEventsTest, ASleepEndsWithTheServersNewsInSdlsQueue) {
         }
         EXPECT_TRUE(seen);
     }
+
+    // With no news at all, SDL's pump still runs now and then: it also sends the requests that
+    // wait in Xlib's buffer, such as this resize, which the other client then sees.
+    XResizeWindow(own, info.info.x11.window, 123, 97);
+    const double giveUp = monotonicSeconds() + 10.0;
+    bool resized = false;
+    while (!resized && monotonicSeconds() < giveUp) {
+        events.pump();
+        sizeChangeQueued();
+        sleepUntilMonotonic(monotonicSeconds() + 0.01);
+        Window root = 0;
+        int x = 0, y = 0;
+        unsigned width = 0, height = 0, border = 0, depth = 0;
+        resized = XGetGeometry(other, info.info.x11.window, &root, &x, &y, &width, &height, &border, &depth) != 0 &&
+                  width == 123 && height == 97;
+    }
+    EXPECT_TRUE(resized);
     XCloseDisplay(other);
     SDL_DestroyWindow(window);
     SDL_Quit();
