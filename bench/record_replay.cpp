@@ -51,15 +51,14 @@ double minutesOf(const SessionRecord& record) {
 int main() {
     if (!bench::enterGameDirectory()) return 1;
 
-    bench::VirtualClockBackend recordedClock;
+    VirtualClockBackend recordedClock;
     std::FILE* file = std::tmpfile();
     SessionRecordWriter writer(file);
     RecordingBackend recording(recordedClock, writer, OplCore::Nuked);
     Machine recordedMachine(recording);
     Program recorded(recordedMachine);
     // Steers the target under each flake, as game_speed does; otherwise presses Enter.
-    recordedClock.afterRead = [&] {
-        KeyQueue& keys = recordedClock.keys();
+    recordedClock.typeKeys = [&](KeyQueue& keys, bool) {
         if (!keys.empty()) return;
         const float wanted = 5.0f * recorded.game.flakeSlot;
         if (recorded.game.flakeSlot >= 2 && recorded.game.targetColumn < wanted)
@@ -81,7 +80,8 @@ int main() {
     if (!readBack || !writer.ok()) return 1;
 
     const double cpuStart = bench::cpuSeconds();
-    bench::VirtualClockBackend replayedClock;
+    VirtualClockBackend replayedClock;
+    replayedClock.typeKeys = [](KeyQueue&, bool) {};  // the replay brings the keys
     ReplayingBackend replaying(replayedClock, parseSessionRecord(text), stderr);
     Machine replayedMachine(replaying);
     Program replayed(replayedMachine);

@@ -106,7 +106,9 @@ KeyScript KeyScript::fromFile(const std::string& path) {
     const WholeFile file = readWholeFile(path, maximumScriptFileBytes);
     if (file.error) throw KeyScriptError("cannot read key script file '" + path + "': " + std::strerror(file.error));
     if (file.tooLong) throw KeyScriptError("key script file '" + path + "' is longer than 16 MiB");
-    return fromText(file.bytes);
+    KeyScript script = fromText(file.bytes);
+    script.sourceFile_ = path;
+    return script;
 }
 
 KeyScript KeyScript::fromStream(std::FILE* stream) {
@@ -162,6 +164,13 @@ std::optional<std::string> KeyScript::firstKeyToken() const {
     for (const ScriptToken& token : tokens_)
         if (token.step.kind == ScriptStep::Kind::Press) return tokenOfKey(token.step.key);
     return std::nullopt;
+}
+
+std::vector<std::string> KeyScript::shotFiles() const {
+    std::vector<std::string> files;
+    for (const ScriptToken& token : tokens_)
+        if (token.step.kind == ScriptStep::Kind::Shot) files.push_back(token.step.file);
+    return files;
 }
 
 std::string keysBesideReplayMessage(std::string_view token) {

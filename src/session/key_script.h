@@ -55,11 +55,16 @@ public:
     std::optional<ScriptStep> next();
     // A key among the tokens parsed up front (a script from a stream shows its tokens only later).
     std::optional<std::string> firstKeyToken() const;
+    // The files that the shot: tokens parsed up front save to, as the script names them.
+    std::vector<std::string> shotFiles() const;
+    // The file the script was read from (@FILE), if it was.
+    const std::optional<std::string>& sourceFile() const { return sourceFile_; }
 
 private:
     std::optional<std::string> readStreamToken();
 
     std::vector<ScriptToken> tokens_;
+    std::optional<std::string> sourceFile_;
     std::size_t nextToken_ = 0;
     std::FILE* stream_ = nullptr;
     std::optional<ScriptToken> current_;

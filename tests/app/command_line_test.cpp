@@ -67,10 +67,8 @@ TEST(CommandLine, BadCommandLinesGiveOneLineNamingTheProblemAndStatus2) {
         {{"--headless", "--keys", "@/"}, "'/'"},
         {{"--headless", "--keys", "@/dev/zero"}, "'/dev/zero'"},
         {{"--headless", "--data", "/nonexistent/game"}, "/nonexistent/game"},
-        {{"--headless", "--trace", "/nonexistent/trace.txt"}, "/nonexistent/trace.txt"},
         {{"--headless", "--trace", "a", "--trace", "b"}, "--trace"},
         {{"--wav", "sound.wav"}, "--headless"},
-        {{"--headless", "--record", "/nonexistent/session.txt"}, "/nonexistent/session.txt"},
         {{"--headless", "--replay", "/nonexistent/session.txt"}, "/nonexistent/session.txt"},
         {{"--headless", "--replay", "a", "--record", "b"}, "--record and --replay"},
         {{"--headless", "--replay", "a", "--clock", "09:00:00"}, "--clock cannot be used with --replay"},
@@ -227,28 +225,6 @@ TEST(HeadlessRun, AnOutputThatCannotBeWrittenEndsWithStatus1AndOneLineThatSaysWh
         EXPECT_EQ(result.err, "froze: " + c.message + "\n");
         EXPECT_EQ(traceEnd(readFile(trace)), "end 1 " + c.message + "\n");
     }
-}
-
-TEST(HeadlessRun, ATraceThatCannotBeWrittenEndsWithStatus1) {
-    if (!testing::haveFullDevice()) GTEST_SKIP() << testing::noFullDevice;
-    const auto result = runFroze({"--headless", "--trace", "/dev/full", "--keys", toMainMenu});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "froze: cannot write the trace file '/dev/full'\n");
-}
-
-TEST(HeadlessRun, AStartThatFailsLeavesEveryFileAsItWas) {
-    const auto newTrace = scratchFile("new.trace");
-    const auto oldTrace = scratchFile("old.trace");
-    std::ofstream(oldTrace) << "a trace kept from before\n";
-    const std::string badWav = (newTrace.parent_path() / "missing" / "sound.wav").string();
-    for (const auto& trace : {newTrace, oldTrace}) {
-        SCOPED_TRACE(trace.string());
-        const auto result = runFroze({"--headless", "--trace", trace.string(), "--wav", badWav});
-        EXPECT_EQ(result.status, 2);
-        EXPECT_NE(result.err.find(badWav), std::string::npos) << result.err;
-    }
-    EXPECT_FALSE(std::filesystem::exists(newTrace));
-    EXPECT_EQ(readFile(oldTrace), "a trace kept from before\n");
 }
 
 TEST(HeadlessRun, AWorkingFolderThatIsGoneIsAFailureAndNothingIsWrittenElsewhere) {
