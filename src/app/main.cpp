@@ -142,16 +142,16 @@ int runWindowed(Setup& setup) {
     SessionEnding ending;
     ending.reportEveryFailure = true;
     ending.finalScreen = [](Machine& machine) { return finalTextScreen(machine.screen()); };
-    const int status = runSession(scripted ? static_cast<Backend&>(*scripted) : *window, setup.outputs,
-                                  std::move(setup.replay), setup.line.opl, ending)
-                           .status;
-    if (status != statusBadCommandLine) {
+    ending.afterwards = [&](const SessionResult& result) {
+        if (result.status == statusBadCommandLine) return;
         // Everything is written: from here a stop signal may end the process at once.
         releaseStopSignals();
         if (const int signal = stopSignal()) endBySignal(signal);
         window->holdFinalScreen();
-    }
-    return status;
+    };
+    return runSession(scripted ? static_cast<Backend&>(*scripted) : *window, setup.outputs, std::move(setup.replay),
+                      setup.line.opl, ending)
+        .status;
 }
 #endif
 

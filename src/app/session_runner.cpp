@@ -125,6 +125,7 @@ SessionResult runSession(Backend& running, SessionOutputs& outputs, std::optiona
     result.recordWritten = session.finish(end);
     result.status = end.status;
     if (const int signal = stopSignal()) endBySignal(signal);
+    if (ending.afterwards) ending.afterwards(result);
     return result;
 }
 

@@ -12,6 +12,11 @@ namespace froze {
 
 class Machine;
 
+struct SessionResult {
+    int status = 0;
+    bool recordWritten = false;  // the whole record is in its file
+};
+
 // What differs between the places a session runs (a terminal, a window, a web page) when it ends.
 struct SessionEnding {
     // Every failure goes to standard error, and not only one from outside the game's screen: the
@@ -23,11 +28,9 @@ struct SessionEnding {
     std::function<std::string(Machine&)> finalScreen;
     // The trace reaches its file a whole line at a time, for a reader that watches it meanwhile.
     bool traceByLines = false;
-};
-
-struct SessionResult {
-    int status = 0;
-    bool recordWritten = false;  // the whole record is in its file
+    // Once everything is written, while the game's screen still stands: the window holds it,
+    // the page shows it.
+    std::function<void(const SessionResult&)> afterwards;
 };
 
 // Runs the game on `running` with outputs that have started: the record (or the replay of

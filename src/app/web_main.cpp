@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     ending.reportEveryFailure = true;
     // Whole lines reach the file at once, so the page can read it while the game runs.
     ending.traceByLines = true;
-    const SessionResult result = runSession(web, outputs, std::nullopt, line.opl, ending);
-    web.finish(result.status, result.recordWritten ? recordName : nullptr);
-    return result.status;
+    ending.afterwards = [&](const SessionResult& result) {
+        web.finish(result.status, result.recordWritten ? recordName : nullptr);
+    };
+    return runSession(web, outputs, std::nullopt, line.opl, ending).status;
 }
