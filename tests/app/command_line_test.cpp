@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "support/full_device.h"
+#include "support/file_bytes.h"
 #include "support/run_froze.h"
 
 namespace froze {
@@ -13,6 +14,7 @@ namespace {
 
 using testing::cellsAt;
 using testing::parseDumps;
+using testing::readFile;
 using testing::RunningProgram;
 using testing::runFroze;
 using testing::ScreenDump;
@@ -27,10 +29,6 @@ std::filesystem::path scratchFile(const std::string& name) {
     return dir / name;
 }
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 int lineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 

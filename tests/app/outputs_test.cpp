@@ -13,19 +13,17 @@
 
 #include "support/bmp_fixture.h"
 #include "support/full_device.h"
+#include "support/file_bytes.h"
 #include "support/run_froze.h"
 
 namespace froze {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::readFile;
 using testing::runExecutable;
 using testing::ScratchDirectory;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // Every name in a folder (links not followed) with where it leads or the size and a hash of
 // what it holds.

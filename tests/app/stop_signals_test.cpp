@@ -16,19 +16,17 @@
 
 #include "common/little_endian.h"
 #include "support/bmp_fixture.h"
+#include "support/file_bytes.h"
 #include "support/run_froze.h"
 
 namespace froze {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::readFile;
 using testing::RunningProgram;
 using testing::ScratchDirectory;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // Polls `ready` until it holds; false when it does not within a generous bound.
 template <class Condition>
