@@ -8,6 +8,7 @@
 #include "support/full_device.h"
 #include "support/file_bytes.h"
 #include "support/run_froze.h"
+#include "support/temp_folder.h"
 
 namespace froze {
 namespace {
@@ -23,10 +24,9 @@ using testing::ScreenDump;
 constexpr const char* toMainMenu = "1 space ";
 
 std::filesystem::path scratchFile(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "froze_cli";
-    std::filesystem::create_directories(dir);
-    std::filesystem::remove_all(dir / name);
-    return dir / name;
+    static const testing::TempFolder folder("cli");
+    std::filesystem::remove_all(folder.path() / name);
+    return folder.path() / name;
 }
 
 

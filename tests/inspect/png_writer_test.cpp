@@ -10,6 +10,7 @@
 #include "inspect/png_writer.h"
 #include "machine/screen.h"
 #include "support/full_device.h"
+#include "support/temp_folder.h"
 
 namespace froze {
 namespace {
@@ -52,10 +53,8 @@ PngContents readPng(const std::string& path) {
 
 class PngWriter : public ::testing::Test {
 protected:
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("froze_png_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png"))
-                           .string();
-    void TearDown() override { std::filesystem::remove(path); }
+    testing::TempFolder folder{"png"};
+    std::string path = folder.file("screen.png");
 };
 
 TEST_F(PngWriter, HoldsAttributesAndTheCurrentPalette) {

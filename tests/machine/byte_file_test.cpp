@@ -12,6 +12,7 @@
 
 #include "machine/machine.h"
 #include "support/fake_backend.h"
+#include "support/temp_folder.h"
 
 namespace froze {
 namespace {
@@ -20,14 +21,6 @@ namespace fs = std::filesystem;
 
 class ByteFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / ("froze_byte_file_" + std::string(test->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     static void writeFile(const fs::path& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
     }
@@ -37,7 +30,8 @@ protected:
         return path.string();
     }
 
-    fs::path folder;
+    testing::TempFolder temp{"byte-file"};
+    const fs::path& folder = temp.path();
     testing::FakeBackend backend;
     Machine machine{backend};
 };

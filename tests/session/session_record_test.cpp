@@ -7,6 +7,7 @@
 
 #include "session/file_fingerprint.h"
 #include "session/session_record.h"
+#include "support/temp_folder.h"
 
 namespace froze {
 namespace {
@@ -120,7 +121,8 @@ TEST(FileFingerprint, IsTheSizeAndTheStandardCrc32) {
     EXPECT_EQ(crc32Of("56789", crc32Of("1234")), 0xCBF43926u);
     EXPECT_EQ(crc32Of(""), 0u);
 
-    const std::string path = ::testing::TempDir() + "froze_fingerprint_" + std::to_string(::getpid());
+    const testing::TempFolder folder("fingerprint");
+    const std::string path = folder.file("data.bin");
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::string bytes(200000, '\0');

@@ -12,6 +12,7 @@
 #include "inspect/screen_reader.h"
 #include "machine/machine.h"
 #include "support/bmp_fixture.h"
+#include "support/temp_folder.h"
 #include "support/fake_backend.h"
 
 namespace froze {
@@ -19,7 +20,7 @@ namespace {
 
 using testing::BmpFixture;
 using testing::FakeBackend;
-using testing::ScratchDirectory;
+using testing::WorkingFolder;
 using testing::testPicture;
 
 // A cleared mode-12 screen, as every caller leaves it, with the picture file written first.
@@ -29,7 +30,7 @@ struct BitmapRun {
         testing::writeFile("picture.bmp", bmp.bytes());
         showBitmap(machine, "picture.bmp");
     }
-    ScratchDirectory scratch;
+    WorkingFolder scratch;
     FakeBackend backend;
     Machine machine;
 };
@@ -166,7 +167,7 @@ TEST(ShowBitmap, AnyPictureCostsMemoryBoundedByTheScreenWhateverItsHeaderSays) {
         {"a palette area of 2 GB", 0x7FFFFFFF, 640},
         {"rows of 1 GB", 118, 0x7FFFFFFF},
     };
-    const ScratchDirectory scratch;
+    const WorkingFolder scratch;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BmpFixture bmp = testPicture(16, 480);

@@ -11,12 +11,13 @@
 #include "inspect/screen_reader.h"
 #include "machine/key_names.h"
 #include "support/bmp_fixture.h"
+#include "support/temp_folder.h"
 #include "support/fake_backend.h"
 
 namespace froze {
 namespace {
 
-using testing::ScratchDirectory;
+using testing::WorkingFolder;
 
 // Records the lose text's colour once per pass (a pass redraws, so the screen has changed since
 // the last keyboard read), and can queue a key before the screen starts.
@@ -49,7 +50,7 @@ struct EndScreenRun {
             std::filesystem::copy_file(std::filesystem::path(FROZE_GAME_DIR) / name, name);
         machine.setScreenMode(12);
     }
-    ScratchDirectory scratch;
+    WorkingFolder scratch;
     PassRecorder backend;
     Machine machine;
     Program program;

@@ -13,6 +13,7 @@
 #include "inspect/png_writer.h"
 #include "inspect/screen_reader.h"
 #include "support/bmp_fixture.h"
+#include "support/temp_folder.h"
 #include "support/fake_backend.h"
 #include "support/screen_cells.h"
 
@@ -59,7 +60,7 @@ std::optional<IndexedImage> readIndexedPng(const std::filesystem::path& path) {
 // The main menu as it first appears over the title picture, pinned as an image. After a
 // deliberate change of the picture or the menu, re-record with FROZE_RECORD=1.
 TEST(MainMenuOverTitle, MatchesThePinnedScreen) {
-    testing::ScratchDirectory scratch;
+    testing::WorkingFolder scratch;
     std::filesystem::copy_file(std::filesystem::path(FROZE_GAME_DIR) / "froze.bmp", "froze.bmp");
     testing::FakeBackend backend;
     Machine machine(backend);

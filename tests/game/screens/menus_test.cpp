@@ -10,6 +10,7 @@
 #include "game/screens/practice_menu.h"
 #include "game/screens/select_computer_speed.h"
 #include "support/game_driver.h"
+#include "support/temp_folder.h"
 
 namespace froze {
 namespace {
@@ -77,28 +78,11 @@ TEST(ComputerSpeed, NineIsRefusedWithARebuke) {
 }
 
 // Runs the test inside a fresh folder holding only the given song file (none when empty).
-class SongFolder {
+class SongFolder : public testing::WorkingFolder {
 public:
-    explicit SongFolder(const std::string& song) {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        folder_ = std::filesystem::temp_directory_path() / ("froze_game_" + name + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        if (!song.empty()) {
-            std::FILE* file = std::fopen((folder_ / "froze.qvx").c_str(), "wb");
-            std::fwrite(song.data(), 1, song.size(), file);
-            std::fclose(file);
-        }
-        std::filesystem::current_path(folder_);
+    explicit SongFolder(const std::string& song) : WorkingFolder("song") {
+        if (!song.empty()) write("froze.qvx", song);
     }
-    ~SongFolder() {
-        std::filesystem::current_path(home_);
-        std::filesystem::remove_all(folder_);
-    }
-
-private:
-    std::filesystem::path home_ = std::filesystem::current_path();
-    std::filesystem::path folder_;
 };
 
 std::string songHeader(float version) {
