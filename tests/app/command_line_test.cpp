@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "support/full_device.h"
-#include "support/file_bytes.h"
 #include "support/run_froze.h"
 #include "support/temp_folder.h"
 
@@ -15,7 +14,7 @@ namespace {
 
 using testing::cellsAt;
 using testing::parseDumps;
-using testing::readFile;
+using testing::readWholeFile;
 using testing::RunningProgram;
 using testing::runFroze;
 using testing::ScreenDump;
@@ -109,7 +108,7 @@ TEST(CommandLine, AValueAfterAnEqualsSignMeansTheSameAsTheNextArgument) {
                 arguments.insert(arguments.end(), {option, value});
             }
         }
-        Run done{runFroze(arguments, {}, folder.string()), readFile(folder / "run=1.trace"), readFile(folder / "run.wav")};
+        Run done{runFroze(arguments, {}, folder.string()), readWholeFile(folder / "run=1.trace"), readWholeFile(folder / "run.wav")};
         EXPECT_EQ(done.result.status, 0) << done.result.err;
         return done;
     };
@@ -158,7 +157,7 @@ TEST(HeadlessRun, ExitFromTheMenuEndsWithStatus0AndTracesKeys) {
     ASSERT_EQ(dumps.size(), 2u);
     EXPECT_EQ(dumps[0].mode, 0);
 
-    const std::string lines = readFile(trace);
+    const std::string lines = readWholeFile(trace);
     for (const char* event : {" key 1\n", " key space\n", " key up\n", " key enter\n"})
         EXPECT_NE(lines.find(event), std::string::npos) << event << " in\n" << lines;
     EXPECT_LT(lines.find(" key up\n"), lines.find(" key enter\n"));
@@ -175,7 +174,7 @@ TEST(HeadlessRun, AWavFileThatCannotBeWrittenEndsWithStatus1AndTheTraceSaysSo) {
     EXPECT_EQ(lineCount(result.err), 1) << result.err;
     EXPECT_NE(result.err.find("/dev/full"), std::string::npos) << result.err;
     EXPECT_EQ(parseDumps(result.out).size(), 2u);
-    const std::string lines = readFile(trace);
+    const std::string lines = readWholeFile(trace);
     EXPECT_NE(lines.find(" end 1 cannot write the WAV file '/dev/full'\n"), std::string::npos) << lines;
 }
 
@@ -221,7 +220,7 @@ TEST(HeadlessRun, AnOutputThatCannotBeWrittenEndsWithStatus1AndOneLineThatSaysWh
         const auto result = runFrozeAfter("", c.redirection, {"--headless", "--trace", trace.string(), "--keys", c.keys});
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, "froze: " + c.message + "\n");
-        EXPECT_EQ(traceEnd(readFile(trace)), "end 1 " + c.message + "\n");
+        EXPECT_EQ(traceEnd(readWholeFile(trace)), "end 1 " + c.message + "\n");
     }
 }
 
@@ -247,7 +246,7 @@ TEST(HeadlessRun, WithAStandardDescriptorClosedEveryOutputStillGoesWhereItBelong
                                           {"--headless", "--trace", trace.string(), "--keys",
                                            std::string(toMainMenu) + "text shot:" + shot});
         EXPECT_EQ(result.status, 1);
-        const std::string lines = readFile(trace);
+        const std::string lines = readWholeFile(trace);
         EXPECT_EQ(lines.find("---"), std::string::npos) << "no screen dump in the trace";
         EXPECT_EQ(lines.find("froze:"), std::string::npos) << "no message in the trace";
         EXPECT_EQ(traceEnd(lines), "end 1 cannot write the screenshot '" + shot + "'\n");
@@ -266,7 +265,7 @@ TEST(HeadlessRun, TraceLinesReachTheFileAsTheyHappenAndASignalEndsTheRunCleanly)
         froze.write("1\nspace\ntext\n");
         ASSERT_EQ(parseDumps(froze.readDump(10)).size(), 1u);
         // The program now waits for the next token, at the main menu.
-        const std::string sofar = readFile(trace);
+        const std::string sofar = readWholeFile(trace);
         EXPECT_NE(sofar.find(" key space\n"), std::string::npos) << sofar;
         EXPECT_NE(sofar.find(" mode 12\n"), std::string::npos) << sofar;
 
@@ -275,7 +274,7 @@ TEST(HeadlessRun, TraceLinesReachTheFileAsTheyHappenAndASignalEndsTheRunCleanly)
         EXPECT_EQ(result.signal, c.signal) << "ends by the signal, as it would have without catching it";
         EXPECT_EQ(result.out, "") << "no final screen";
         EXPECT_EQ(result.err, "froze: ended by " + std::string(c.name) + "\n");
-        const std::string lines = readFile(trace);
+        const std::string lines = readWholeFile(trace);
         EXPECT_EQ(lines.substr(0, sofar.size()), sofar);
         EXPECT_EQ(traceEnd(lines), "end " + std::to_string(128 + c.signal) + " ended by " + c.name + "\n");
     }
@@ -296,7 +295,7 @@ TEST(HeadlessRun, ShotWritesThePngOfTheUnscaledScreen) {
     const auto png = scratchFile("menu.png");
     const auto result = runFroze({"--headless", "--keys", std::string(toMainMenu) + "shot:" + png.string()});
     EXPECT_EQ(result.status, 0) << result.err;
-    const std::string bytes = readFile(png);
+    const std::string bytes = readWholeFile(png);
     ASSERT_GE(bytes.size(), 24u);
     EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_EQ(bytes.substr(12, 4), "IHDR");

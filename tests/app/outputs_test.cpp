@@ -11,18 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "support/bmp_fixture.h"
 #include "support/full_device.h"
-#include "support/file_bytes.h"
 #include "support/run_froze.h"
+#include "support/temp_folder.h"
 
 namespace froze {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::readFile;
+using testing::readWholeFile;
 using testing::runExecutable;
-using testing::ScratchDirectory;
+using testing::TempFolder;
 
 
 // Every name in a folder (links not followed) with where it leads or the size and a hash of
@@ -31,7 +30,7 @@ std::map<std::string, std::string> contentsOf(const fs::path& folder) {
     std::map<std::string, std::string> contents;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        const std::string bytes = entry.is_symlink() ? std::string() : readFile(entry.path());
+        const std::string bytes = entry.is_symlink() ? std::string() : readWholeFile(entry.path());
         contents[name] = entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string()
                                             : std::to_string(bytes.size()) + " bytes, hash " +
                                                   std::to_string(std::hash<std::string>{}(bytes));
@@ -58,7 +57,7 @@ protected:
         return runExecutable(FROZE_EXECUTABLE, arguments, "", folder().string());
     }
 
-    ScratchDirectory scratch;
+    TempFolder scratch{"outputs"};
 };
 
 TEST_F(OutputsTest, AnOutputOverAnInputOrAnotherOutputIsRefusedAndNothingIsTouched) {
@@ -95,7 +94,7 @@ TEST_F(OutputsTest, OutputsOfTheirOwnAndDevicesNamedTwiceAreNoClash) {
     const auto result = run({"--headless", "--keys", "1 space shot:a.png shot:a.png", "--trace", "L", "--record",
                              "/dev/null", "--wav", "/dev/null"});
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(readFile(folder() / "later.txt").find(" key space\n"), std::string::npos);
+    EXPECT_NE(readWholeFile(folder() / "later.txt").find(" key space\n"), std::string::npos);
     EXPECT_TRUE(fs::exists(folder() / "a.png"));
 }
 

@@ -15,17 +15,16 @@
 #include <thread>
 
 #include "common/little_endian.h"
-#include "support/bmp_fixture.h"
-#include "support/file_bytes.h"
 #include "support/run_froze.h"
+#include "support/temp_folder.h"
 
 namespace froze {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::readFile;
+using testing::readWholeFile;
 using testing::RunningProgram;
-using testing::ScratchDirectory;
+using testing::TempFolder;
 
 
 // Polls `ready` until it holds; false when it does not within a generous bound.
@@ -42,7 +41,7 @@ bool waitFor(Condition ready) {
 // The program opens a pipe for reading at its start and waits there for a writer's bytes; a
 // writer's open without waiting succeeds only once that reader is there.
 TEST(StopSignal, WhileTheStartWaitsForAnInputEndsTheRunByTheSignalWithNothingWritten) {
-    const ScratchDirectory scratch;
+    const TempFolder scratch("signals");
     const fs::path pipe = scratch.path() / "pipe";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     for (const char* option : {"--replay", "--keys"}) {
@@ -65,7 +64,7 @@ TEST(StopSignal, WhileTheStartWaitsForAnInputEndsTheRunByTheSignalWithNothingWri
 // An hour at the splash: the game ends when the script does, and only then is the hour of sound
 // rendered, 360 MB of it.
 TEST(StopSignal, WhileTheSoundsLastStretchIsRenderedEndsTheRunWithTheWavFinishedSoFar) {
-    const ScratchDirectory scratch;
+    const TempFolder scratch("signals");
     const fs::path wav = scratch.path() / "run.wav";
     const fs::path trace = scratch.path() / "run.trace";
     RunningProgram froze(FROZE_EXECUTABLE,
@@ -78,12 +77,12 @@ TEST(StopSignal, WhileTheSoundsLastStretchIsRenderedEndsTheRunWithTheWavFinished
     EXPECT_EQ(result.signal, SIGTERM);
     EXPECT_EQ(result.out, "") << "no final screen";
     EXPECT_EQ(result.err, "froze: ended by SIGTERM\n");
-    const std::string lines = readFile(trace);
+    const std::string lines = readWholeFile(trace);
     ASSERT_GE(lines.size(), 2u);
     const std::string last = lines.substr(lines.rfind('\n', lines.size() - 2) + 1);
     EXPECT_EQ(last.substr(last.find(' ') + 1), "end 143 ended by SIGTERM\n");
 
-    const std::string bytes = readFile(wav);
+    const std::string bytes = readWholeFile(wav);
     ASSERT_GE(bytes.size(), 44u);
     EXPECT_EQ(readLittleEndian(bytes, 4, 4), bytes.size() - 8);
     EXPECT_EQ(readLittleEndian(bytes, 40, 4), bytes.size() - 44);

@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/bmp_fixture.h"
+#include "support/temp_folder.h"
+
 
 namespace froze {
 namespace {
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 
 // Paths that name one file whichever way they go to it, and paths that only look alike.
 TEST(FileIdentity, TellsOneFileByWhatItIsAndAMissingOneByWhereItWouldBeMade) {
-    const testing::ScratchDirectory scratch;
+    const testing::WorkingFolder scratch("identity");
     const fs::path here = scratch.path();
     std::ofstream(here / "file") << "bytes";
     fs::create_hard_link(here / "file", here / "hard");
