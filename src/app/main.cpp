@@ -192,7 +192,8 @@ std::vector<RunFile> filesOfTheRun(const Setup& setup, const CommandLine& given)
     std::error_code error;
     const std::filesystem::path gameFolder = std::filesystem::current_path(error);
     for (const std::string_view name : gameFileNames)
-        files.push_back({RunFile::Use::Read, (gameFolder / name).string(), "the game's file " + quoted(std::string(name))});
+        files.push_back(
+            {RunFile::Use::Read, (gameFolder / name).string(), "the game's file " + quoted(std::string(name))});
     return files;
 }
 
@@ -210,8 +211,8 @@ std::optional<Refusal> prepare(Setup& setup) {
         return Refusal{statusBadCommandLine, scriptError.what()};
     }
     const CommandLine given = setup.line;
-    for (std::optional<std::string>* path : {&setup.line.tracePath, &setup.line.wavPath, &setup.line.recordPath,
-                                             &setup.line.replayPath})
+    for (std::optional<std::string>* path :
+         {&setup.line.tracePath, &setup.line.wavPath, &setup.line.recordPath, &setup.line.replayPath})
         if (*path) *path = fromStartDirectory(setup, **path);
     if (setup.line.replayPath) {
         try {
@@ -232,13 +233,14 @@ std::optional<Refusal> prepare(Setup& setup) {
     if (setup.line.dataDirectory) {
         std::filesystem::current_path(*setup.line.dataDirectory, error);
         if (error)
-            return Refusal{statusBadCommandLine,
-                           "cannot change to the data directory '" + *setup.line.dataDirectory + "': " + error.message()};
+            return Refusal{statusBadCommandLine, "cannot change to the data directory '" + *setup.line.dataDirectory +
+                                                     "': " + error.message()};
     } else if (std::optional<Refusal> refusal = enterDefaultGameFolder()) {
         return refusal;
     }
 #ifndef FROZE_WINDOWED
-    if (!setup.line.headless) return Refusal{statusFailure, "the window is not built into this program; use --headless"};
+    if (!setup.line.headless)
+        return Refusal{statusFailure, "the window is not built into this program; use --headless"};
 #endif
     if (std::optional<std::string> clash = findOutputClash(filesOfTheRun(setup, given)))
         return Refusal{statusBadCommandLine, std::move(*clash)};

@@ -100,7 +100,8 @@ struct WavRecorder::State {
 
 WavRecorder::WavRecorder(std::string path, OplCore core, std::function<bool()> stopRequested,
                          std::uint64_t limitSamples)
-    : state_(std::make_unique<State>(path, core, std::move(stopRequested), std::min(limitSamples, formatLimitSamples))) {}
+    : state_(
+          std::make_unique<State>(path, core, std::move(stopRequested), std::min(limitSamples, formatLimitSamples))) {}
 
 WavRecorder::~WavRecorder() = default;
 

@@ -23,7 +23,6 @@ using testing::readWholeFile;
 using testing::runExecutable;
 using testing::TempFolder;
 
-
 // Every name in a folder (links not followed) with where it leads or the size and a hash of
 // what it holds.
 std::map<std::string, std::string> contentsOf(const fs::path& folder) {

@@ -26,7 +26,6 @@ using testing::readWholeFile;
 using testing::RunningProgram;
 using testing::TempFolder;
 
-
 // Polls `ready` until it holds; false when it does not within a generous bound.
 template <class Condition>
 bool waitFor(Condition ready) {

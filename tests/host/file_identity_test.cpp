@@ -7,7 +7,6 @@
 
 #include "support/temp_folder.h"
 
-
 namespace froze {
 namespace {
 
