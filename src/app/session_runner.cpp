@@ -80,7 +80,7 @@ void writeFinalScreen(ProgramEnd& end, const std::string& text) {
 }
 
 // A stop signal that came after the game had ended (while the sound's last stretch was
-// rendered) ends the run as if it had come during the game: the process ends by it.
+// rendered, say) ends the run as if it had come during the game: the process ends by it.
 void endByLateSignal(ProgramEnd& end) {
     const int signal = stopSignal();
     if (signal == 0 || end.status == stopSignalEnd(signal).status) return;
@@ -104,7 +104,6 @@ SessionResult runSession(Backend& running, SessionOutputs& outputs, std::optiona
     if (ending.finishSound) {
         if (const std::optional<std::string> failure = ending.finishSound()) failAfterTheEnd(end, *failure);
     }
-    endByLateSignal(end);
     session.checkRecord(end);
     // The end line's time is read before the final screen's, as a recorded session read them.
     std::optional<double> endTime;
@@ -114,6 +113,7 @@ SessionResult runSession(Backend& running, SessionOutputs& outputs, std::optiona
 
     // The trace's last line says how the program ended; a trace that could not be written is a
     // failure of its own, told on standard error since the trace cannot say it.
+    endByLateSignal(end);
     std::string args = std::to_string(end.status);
     if (!end.message.empty()) args += " " + end.message;
     if (endTime) machine.traceEventAt(*endTime, "end", args);
