@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "app/complaint.h"
 #include "game/flow/dispatcher.h"
@@ -28,10 +29,10 @@ public:
     Session(Backend& running, SessionOutputs& outputs, std::optional<SessionRecord> replay, OplCore opl)
         : running_(running), record_(outputs.record) {
         if (replay) {
-            replaying_.emplace(running, std::move(*replay), stderr);
+            replaying_ = std::make_unique<ReplayingBackend>(running, std::move(*replay), stderr);
         } else if (record_.stream()) {
-            writer_.emplace(record_.stream());
-            recording_.emplace(running, *writer_, opl);
+            writer_ = std::make_unique<SessionRecordWriter>(record_.stream());
+            recording_ = std::make_unique<RecordingBackend>(running, *writer_, opl);
         }
     }
 
@@ -64,9 +65,9 @@ private:
 
     Backend& running_;
     OutputFile& record_;
-    std::optional<SessionRecordWriter> writer_;
-    std::optional<RecordingBackend> recording_;
-    std::optional<ReplayingBackend> replaying_;
+    std::unique_ptr<SessionRecordWriter> writer_;
+    std::unique_ptr<RecordingBackend> recording_;
+    std::unique_ptr<ReplayingBackend> replaying_;
     bool failed_ = false;
 };
 

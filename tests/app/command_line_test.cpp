@@ -47,8 +47,10 @@ TEST(CommandLine, HelpListsEveryOptionAndVersionNamesTheRelease) {
 TEST(CommandLine, BadCommandLinesGiveOneLineNamingTheProblemAndStatus2) {
     struct Case {
         std::vector<std::string> arguments;
-        const char* named;
+        std::string named;
     };
+    // A folder that is not there, in a folder of this test's own.
+    const std::string missing = scratchFile("missing").string();
     const Case cases[] = {
         {{"--headless", "--fast"}, "--fast"},
         {{"--headless", "play"}, "play"},
@@ -60,13 +62,13 @@ TEST(CommandLine, BadCommandLinesGiveOneLineNamingTheProblemAndStatus2) {
         {{"--headless", "--keys", "1 space bogus"}, "bogus"},
         {{"--headless", "--keys", "up*0"}, "up*0"},
         {{"--headless", "--keys", "wait:soon"}, "wait:soon"},
-        {{"--headless", "--keys", "@/nonexistent/script"}, "/nonexistent/script"},
+        {{"--headless", "--keys", "@" + missing + "/script"}, missing + "/script"},
         {{"--headless", "--keys", "@/"}, "'/'"},
         {{"--headless", "--keys", "@/dev/zero"}, "'/dev/zero'"},
-        {{"--headless", "--data", "/nonexistent/game"}, "/nonexistent/game"},
+        {{"--headless", "--data", missing + "/game"}, missing + "/game"},
         {{"--headless", "--trace", "a", "--trace", "b"}, "--trace"},
         {{"--wav", "sound.wav"}, "--headless"},
-        {{"--headless", "--replay", "/nonexistent/session.txt"}, "/nonexistent/session.txt"},
+        {{"--headless", "--replay", missing + "/session.txt"}, missing + "/session.txt"},
         {{"--headless", "--replay", "a", "--record", "b"}, "--record and --replay"},
         {{"--headless", "--replay", "a", "--clock", "09:00:00"}, "--clock cannot be used with --replay"},
         {{"--headless", "--replay", "a", "--replay", "b"}, "--replay"},
