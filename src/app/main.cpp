@@ -19,6 +19,7 @@
 #include "app/session_runner.h"
 #include "backends/headless/headless_backend.h"
 #include "host/executable_path.h"
+#include "host/file_identity.h"
 #include "host/standard_streams.h"
 #include "host/stop_signals.h"
 #include "inspect/screen_reader.h"
@@ -174,26 +175,29 @@ std::optional<Refusal> enterDefaultGameFolder() {
 // names it. Run in the game's folder, with the other paths taken from where froze started.
 std::vector<RunFile> filesOfTheRun(const Setup& setup, const CommandLine& given) {
     std::vector<RunFile> files;
+    const auto add = [&](RunFile::Use use, const std::string& path, std::string naming) {
+        files.push_back({use, identifyFile(path), std::move(naming)});
+    };
     const auto written = [&](const std::optional<std::string>& path, const char* option,
                              const std::optional<std::string>& as) {
-        if (path) files.push_back({RunFile::Use::Written, *path, std::string(option) + " " + quoted(*as)});
+        if (path) add(RunFile::Use::Written, *path, std::string(option) + " " + quoted(*as));
     };
     written(setup.line.tracePath, "--trace", given.tracePath);
     written(setup.line.wavPath, "--wav", given.wavPath);
     written(setup.line.recordPath, "--record", given.recordPath);
-    if (setup.line.replayPath)
-        files.push_back({RunFile::Use::Read, *setup.line.replayPath, "--replay " + quoted(*given.replayPath)});
+    if (setup.line.replayPath) add(RunFile::Use::Read, *setup.line.replayPath, "--replay " + quoted(*given.replayPath));
     if (setup.script) {
         if (const std::optional<std::string>& file = setup.script->sourceFile())
-            files.push_back({RunFile::Use::Read, fromStartDirectory(setup, *file), "--keys @" + *file});
+            add(RunFile::Use::Read, fromStartDirectory(setup, *file), "--keys @" + *file);
+        if (setup.script->readsStandardInput())
+            files.push_back({RunFile::Use::Read, identifyStandardInput(), "the key script on standard input"});
         for (const std::string& shot : setup.script->shotFiles())
-            files.push_back({RunFile::Use::Shot, fromStartDirectory(setup, shot), quoted("shot:" + shot)});
+            add(RunFile::Use::Shot, fromStartDirectory(setup, shot), quoted("shot:" + shot));
     }
     std::error_code error;
     const std::filesystem::path gameFolder = std::filesystem::current_path(error);
     for (const std::string_view name : gameFileNames)
-        files.push_back(
-            {RunFile::Use::Read, (gameFolder / name).string(), "the game's file " + quoted(std::string(name))});
+        add(RunFile::Use::Read, (gameFolder / name).string(), "the game's file " + quoted(std::string(name)));
     return files;
 }
 

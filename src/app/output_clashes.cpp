@@ -1,7 +1,5 @@
 #include "app/output_clashes.h"
 
-#include "host/file_identity.h"
-
 namespace froze {
 
 namespace {
@@ -13,12 +11,9 @@ bool mayShare(RunFile::Use a, RunFile::Use b) {
 }  // namespace
 
 std::optional<std::string> findOutputClash(const std::vector<RunFile>& files) {
-    std::vector<FileIdentity> identities;
-    identities.reserve(files.size());
-    for (const RunFile& file : files) identities.push_back(identifyFile(file.path));
     for (std::size_t i = 0; i < files.size(); ++i) {
         for (std::size_t j = i + 1; j < files.size(); ++j) {
-            if (mayShare(files[i].use, files[j].use) || !identities[i].sameFileAs(identities[j])) continue;
+            if (mayShare(files[i].use, files[j].use) || !files[i].identity.sameFileAs(files[j].identity)) continue;
             const bool firstWritten = files[i].use != RunFile::Use::Read;
             const RunFile& written = firstWritten ? files[i] : files[j];
             const RunFile& other = firstWritten ? files[j] : files[i];

@@ -3,13 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "host/file_identity.h"
+
 namespace froze {
 
 // A file that a run reads or writes, and how a message names it ("--trace 'run.txt'").
 struct RunFile {
     enum class Use { Read, Written, Shot };  // shots may save to one file again and again
     Use use;
-    std::string path;  // as the program opens it
+    FileIdentity identity;
     std::string naming;
 };
 

@@ -23,5 +23,7 @@ struct FileIdentity {
 };
 
 FileIdentity identifyFile(const std::string& path);
+// The file that standard input reads, when the shell gave it one (`< file`).
+FileIdentity identifyStandardInput();
 
 }  // namespace froze

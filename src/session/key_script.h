@@ -59,6 +59,7 @@ public:
     std::vector<std::string> shotFiles() const;
     // The file the script was read from (@FILE), if it was.
     const std::optional<std::string>& sourceFile() const { return sourceFile_; }
+    bool readsStandardInput() const { return stream_ == stdin; }
 
 private:
     std::optional<std::string> readStreamToken();

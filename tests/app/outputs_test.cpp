@@ -52,6 +52,12 @@ protected:
     }
 
     fs::path folder() const { return scratch.path(); }
+    // Through the shell, with standard input read from the folder's `file`.
+    testing::RunResult runWithInputFrom(const std::string& file, const std::vector<std::string>& arguments) const {
+        std::vector<std::string> shell{"-c", "exec \"$0\" \"$@\" < '" + file + "'", FROZE_EXECUTABLE};
+        shell.insert(shell.end(), arguments.begin(), arguments.end());
+        return runExecutable("/bin/sh", shell, "", folder().string());
+    }
     testing::RunResult run(const std::vector<std::string>& arguments) const {
         return runExecutable(FROZE_EXECUTABLE, arguments, "", folder().string());
     }
@@ -63,6 +69,7 @@ TEST_F(OutputsTest, AnOutputOverAnInputOrAnotherOutputIsRefusedAndNothingIsTouch
     struct Case {
         std::vector<std::string> arguments;
         const char* named;
+        const char* standardInput = nullptr;  // a file of the folder
     };
     const Case cases[] = {
         {{"--record", "froze.bmp", "--data", "."}, "the game's file 'froze.bmp'"},
@@ -71,6 +78,7 @@ TEST_F(OutputsTest, AnOutputOverAnInputOrAnotherOutputIsRefusedAndNothingIsTouch
         {{"--replay", "v.record", "--trace", "v.record"}, "--replay 'v.record'"},
         {{"--keys", "@k.txt", "--record", "k.txt"}, "--keys @k.txt"},
         {{"--replay", "v.record", "--keys", "shot:v.record"}, "'shot:v.record'"},
+        {{"--keys", "@-", "--record", "k.txt"}, "the key script on standard input", "k.txt"},
         {{"--record", "X", "--trace", "X"}, "--record 'X'"},
         {{"--trace", "L", "--wav", "later.txt"}, "--trace 'L'"},
         {{"--keys", "1 shot:../" + folder().filename().string() + "/t.png", "--trace", "t.png"}, "--trace 't.png'"},
@@ -80,7 +88,7 @@ TEST_F(OutputsTest, AnOutputOverAnInputOrAnotherOutputIsRefusedAndNothingIsTouch
         std::vector<std::string> arguments{"--headless"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         SCOPED_TRACE(arguments[2]);
-        const auto result = run(arguments);
+        const auto result = c.standardInput ? runWithInputFrom(c.standardInput, arguments) : run(arguments);
         EXPECT_EQ(result.status, 2);
         EXPECT_TRUE(result.out.empty()) << "no screen: the game does not start";
         EXPECT_EQ(lineCount(result.err), 1) << result.err;

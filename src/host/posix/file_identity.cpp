@@ -1,6 +1,7 @@
 #include "host/file_identity.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -24,19 +25,30 @@ std::string creationPath(const std::string& path) {
     return (error ? at : whole).lexically_normal().string();
 }
 
-}  // namespace
-
-FileIdentity identifyFile(const std::string& path) {
+FileIdentity identityOf(const struct stat& status) {
     FileIdentity identity;
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0) {
-        identity.createdAt = creationPath(path);
-        return identity;
-    }
     identity.kind = S_ISREG(status.st_mode) ? FileIdentity::Kind::Regular : FileIdentity::Kind::Other;
     identity.device = static_cast<std::uint64_t>(status.st_dev);
     identity.number = static_cast<std::uint64_t>(status.st_ino);
     return identity;
+}
+
+}  // namespace
+
+FileIdentity identifyFile(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0) return identityOf(status);
+    FileIdentity missing;
+    missing.createdAt = creationPath(path);
+    return missing;
+}
+
+FileIdentity identifyStandardInput() {
+    struct stat status {};
+    if (fstat(STDIN_FILENO, &status) == 0) return identityOf(status);
+    FileIdentity none;
+    none.kind = FileIdentity::Kind::Other;
+    return none;
 }
 
 }  // namespace froze
