@@ -40,9 +40,9 @@ std::string readAll(const std::string& path) {
 
 // Minutes of play in a record: its last clock reading.
 double minutesOf(const SessionRecord& record) {
+    ReadingTape readings = record.readings;
     double last = 0;
-    for (const std::optional<double>& reading : record.readings)
-        if (reading) last = std::max(last, *reading);
+    while (const std::optional<double> reading = readings.next(last)) last = std::max(last, *reading);
     return last / 60.0;
 }
 

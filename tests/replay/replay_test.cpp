@@ -117,7 +117,7 @@ TEST(Replay, ABadRecordEndsWithOneLineAndStatusTwoBeforeAnythingIsWritten) {
         std::string problem;
     } cases[] = {
         {"1 space enter\n", "is not a session record"},
-        {"froze-record 7\nopl nuked\nstart 0\n", "'7' is not known: this froze replays version 1"},
+        {"froze-record 7\nopl nuked\nstart 0\n", "'7' is not known: this froze replays versions 1 to 2"},
         {"froze-record 1\nopl nuked\nstart 43200\nt\nkey 3 x", "cut in the middle of line 5"},
         {"froze-record 1\nopl nuked\nstart 43200\nt\nkey 3 x\nbeep\n", "line 6: unknown event 'beep'"},
     };
