@@ -113,6 +113,15 @@ private:
     std::string recordPath_;
 };
 
+// A replay that ends before its watcher's script has saved or printed the screen says so, since
+// the run still ends 0.
+void tellScreenOutputNotDone(const Setup& setup, const ProgramEnd& end, const KeyScriptPlayer& script) {
+    if (!setup.replay || end.status != 0 || stopSignal()) return;
+    if (const std::optional<std::string> token = script.screenOutputNotDone())
+        complain("warning: the replay ended before the key script's '" + *token +
+                 "': that and the rest of the script were not done");
+}
+
 std::string fromStartDirectory(const Setup& setup, const std::string& path) {
     return (setup.startDirectory / path).string();
 }
@@ -179,6 +188,7 @@ int runHeadless(Setup& setup) {
     // The WAV file, the record so far and the final screen come first, so that the trace's end
     // line gives the status we exit with.
     if (!headless.finishRecording()) failAfterTheEnd(end, "cannot write the WAV file '" + *setup.line.wavPath + "'");
+    tellScreenOutputNotDone(setup, end, headless.keyScript());
     session.checkRecord(end);
     // The end line's time is read before the final screen's, as a recorded session read them.
     std::optional<double> endTime;
@@ -200,6 +210,16 @@ std::string finalTextScreen(const Screen& screen) {
     std::string text;
     for (const std::string& row : rows) text += row + "\n";
     return text;
+}
+
+// A replay ends where its record does: its last frame stays a moment, then the window closes.
+void holdReplaysLastFrame(SdlBackend& window) {
+    constexpr double lastFrameSeconds = 1.5;
+    try {
+        window.waitUntil(window.now() + lastFrameSeconds);
+    } catch (const ProgramEnd&) {
+        // Closed before.
+    }
 }
 
 int runWindowed(Setup& setup) {
@@ -224,6 +244,7 @@ int runWindowed(Setup& setup) {
 
     ProgramEnd end = runToEnd(program);
     if (!end.message.empty() && end.status != 0) complain(end.message);
+    if (scripted) tellScreenOutputNotDone(setup, end, scripted->keyScript());
     session.checkRecord(end);
     const bool holdScreen = end.status != statusBadCommandLine && !stopSignal();
     if (holdScreen) writeFinalScreen(end, finalTextScreen(machine.screen()));
@@ -232,7 +253,11 @@ int runWindowed(Setup& setup) {
         // Everything is written: from here a stop signal may end the process at once.
         releaseStopSignals();
         if (const int signal = stopSignal()) endBySignal(signal);
-        window->holdFinalScreen();
+        if (setup.replay) {
+            holdReplaysLastFrame(*window);
+        } else {
+            window->holdFinalScreen();
+        }
     }
     return status;
 }

@@ -55,6 +55,9 @@ public:
     std::optional<ScriptStep> next();
     // A key among the tokens parsed up front (a script from a stream shows its tokens only later).
     std::optional<std::string> firstKeyToken() const;
+    // The first step still to come that saves or prints the screen, as its token, among those
+    // known without reading on (a stream shows only the token it is at).
+    std::optional<std::string> nextScreenOutput() const;
 
 private:
     std::optional<std::string> readStreamToken();
@@ -88,6 +91,8 @@ public:
     // a key in a watcher's script), OutputFailure when a screen dump or a screenshot cannot be
     // written.
     void keyboardRead(bool waitingForPress, double now, double timeOfDay);
+    // After the run: a screenshot or dump of the script that never came, as its token.
+    std::optional<std::string> screenOutputNotDone() const { return script_.nextScreenOutput(); }
 
 private:
     // Plays the script's steps until one delivers a key, waits or ends the script.

@@ -177,6 +177,17 @@ TEST(Replay, AKeyScriptBesideAReplayMayWatchButNotType) {
     EXPECT_NEAR(dumps[0].time, 12 * 3600 + 5, 0.1);
     EXPECT_EQ(testing::cellsAt(dumps[0], 2, 1, 6), "Level:");
 
+    // Scheduled past the replay's end: never taken, and said so.
+    for (const std::string& late : {"shot:" + folder / "late.png", std::string("text")}) {
+        const RunResult tooLate = runFroze({"--headless", "--data", folder.directory(), "--replay",
+                                            folder / "game.record", "--keys", "wait:5 wait:3600 " + late + " attrs"});
+        EXPECT_EQ(tooLate.status, 0) << tooLate.err;
+        EXPECT_EQ(tooLate.err, "froze: warning: the replay ended before the key script's '" + late +
+                                   "': that and the rest of the script were not done\n");
+        EXPECT_EQ(testing::parseDumps(tooLate.out).size(), 2u);  // the final text and attrs only
+    }
+    EXPECT_FALSE(fs::exists(folder / "late.png"));
+
     for (const std::string& script : {std::string("wait:1 x"), std::string("@-")}) {
         const RunResult typed = runFroze({"--headless", "--data", folder.directory(), "--replay",
                                           folder / "game.record", "--trace", folder / "typed.trace", "--keys", script},

@@ -36,6 +36,7 @@ public:
     // After the program has ended: renders the sound up to now and writes the WAV file.
     // False when it cannot be written; true without a WAV file.
     bool finishRecording();
+    const KeyScriptPlayer& keyScript() const { return keys_; }
 
 private:
     double startTimeOfDay_;
