@@ -91,9 +91,10 @@ int main() {
     const bool same = recordedEnd == Destination::WinScreen && replayedEnd == recordedEnd &&
                       replayedClock.now() == programSeconds && replayed.game.score == recorded.game.score;
     const double kilobytes = static_cast<double>(text.size()) / 1024.0;
-    std::printf("record_replay: eight Beginner levels, %.1f s of play: record %.1f KiB, %.1f KiB a minute, "
-                "written at %.0f x real time (every line flushed)\n",
-                programSeconds, kilobytes, kilobytes / (programSeconds / 60.0), programSeconds / recordCpu);
+    std::printf(
+        "record_replay: eight Beginner levels, %.1f s of play: record %.1f KiB, %.1f KiB a minute, "
+        "written at %.0f x real time (every line flushed)\n",
+        programSeconds, kilobytes, kilobytes / (programSeconds / 60.0), programSeconds / recordCpu);
     std::printf("record_replay: replay %s, CPU time %.3f s, %.0f x real time\n",
                 same ? "reached the same end" : "DID NOT reach the same end", cpu, programSeconds / cpu);
 

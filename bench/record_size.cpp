@@ -128,37 +128,37 @@ int recordWindowSession(double seconds) {
         KeyQueue& queue = keys.keys();
         const double t = window->now();
         switch (phase) {
-        case Phase::ToMenu:
-        case Phase::ToLevel: {
-            const std::vector<Key>& script = phase == Phase::ToMenu ? toMenu : toLevel;
-            if (typed < script.size()) {
-                if (t < lastKey + 0.5) return;
-                queue.push(script[typed++]);
+            case Phase::ToMenu:
+            case Phase::ToLevel: {
+                const std::vector<Key>& script = phase == Phase::ToMenu ? toMenu : toLevel;
+                if (typed < script.size()) {
+                    if (t < lastKey + 0.5) return;
+                    queue.push(script[typed++]);
+                    lastKey = t;
+                } else if (t >= lastKey + 1.0) {
+                    typed = 0;
+                    begin(phase == Phase::ToMenu ? Phase::Idle : Phase::Play);
+                }
+                return;
+            }
+            case Phase::Idle:
+                if (t < phaseStart + seconds) return;
+                measured("the main menu left alone");
                 lastKey = t;
-            } else if (t >= lastKey + 1.0) {
-                typed = 0;
-                begin(phase == Phase::ToMenu ? Phase::Idle : Phase::Play);
+                phase = Phase::ToLevel;
+                return;
+            case Phase::Play: {
+                if (t >= phaseStart + seconds) {
+                    measured("a level played");
+                    throw ProgramEnd{0, {}};
+                }
+                if (!queue.empty() || t < lastKey + 0.1) return;
+                const float wanted = 5.0f * program.game.flakeSlot;
+                if (program.game.flakeSlot < 2 || program.game.targetColumn == wanted) return;
+                queue.push(extendedKey(program.game.targetColumn < wanted ? scan::right : scan::left));
+                lastKey = t;
+                return;
             }
-            return;
-        }
-        case Phase::Idle:
-            if (t < phaseStart + seconds) return;
-            measured("the main menu left alone");
-            lastKey = t;
-            phase = Phase::ToLevel;
-            return;
-        case Phase::Play: {
-            if (t >= phaseStart + seconds) {
-                measured("a level played");
-                throw ProgramEnd{0, {}};
-            }
-            if (!queue.empty() || t < lastKey + 0.1) return;
-            const float wanted = 5.0f * program.game.flakeSlot;
-            if (program.game.flakeSlot < 2 || program.game.targetColumn == wanted) return;
-            queue.push(extendedKey(program.game.targetColumn < wanted ? scan::right : scan::left));
-            lastKey = t;
-            return;
-        }
         }
     };
     try {

@@ -294,7 +294,8 @@ private:
         const std::string_view versionText = first.text.substr(prefix.size());
         const std::optional<int> version = parseWhole<int>(versionText);
         if (!version || *version < oldestRecordFormatVersion || *version > recordFormatVersion)
-            throw RecordError("record format '" + printable(versionText) + "' is not known: this froze replays versions " +
+            throw RecordError("record format '" + printable(versionText) +
+                              "' is not known: this froze replays versions " +
                               std::to_string(oldestRecordFormatVersion) + " to " + std::to_string(recordFormatVersion));
         if (first.kind == RecordLines::Kind::Cut) cut();
         record_.version = *version;
@@ -338,13 +339,14 @@ private:
         } else {
             fail("expected 'opl nuked' or 'opl mame'");
         }
-        const std::string expected = "'start SECONDS' with SECONDS from 0 to below 86401 (a leap second's clock "
-                                     "reads 23:59:60)";
+        // A leap second's clock reads 23:59:60.
+        const std::string expected = "'start SECONDS' with SECONDS from 0 to below 86401";
         const std::string_view start = headerLine(expected);
         // A time of day below 86401, with no more digits than the shortest text of its double.
         const std::optional<double> seconds =
             start.starts_with("start ") ? parseSeconds(start.substr(6), 86401) : std::nullopt;
-        if (!seconds || *seconds == 86401 || shortestDoubleText(*seconds) != start.substr(6)) fail("expected " + expected);
+        if (!seconds || *seconds == 86401 || shortestDoubleText(*seconds) != start.substr(6))
+            fail("expected " + expected);
         record_.startTimeOfDay = *seconds;
     }
 
@@ -356,7 +358,8 @@ private:
         }
         const std::string expected =
             record_.version == 1
-                ? "expected '" + std::string(kind) + "' or '" + std::string(kind) + " SECONDS' with SECONDS from 0 to 1e9"
+                ? "expected '" + std::string(kind) + "' or '" + std::string(kind) +
+                      " SECONDS' with SECONDS from 0 to 1e9"
                 : "expected '" + std::string(kind) +
                       "' followed by readings: '=', '+N' or '-N' microseconds, or SECONDS from 0 to 1e9";
         const std::vector<std::string_view> items = words(line.substr(2), record_.version == 1 ? 1 : maximumLineBytes);
@@ -455,19 +458,33 @@ std::string_view ByteBlocks::rest(Cursor& at) const {
 }
 
 void ReadingTape::append(std::string_view item, std::uint64_t repeats) {
-    std::string text(item);
-    if (repeats > 1) text += "*" + std::to_string(repeats);
-    items_.append(text + " ");
     count_ += repeats;
+    const bool relative = item[0] == '=' || item[0] == '+' || item[0] == '-';
+    if (runLength_ > 0 && relative && item == runItem_) {
+        runLength_ += repeats;
+        return;
+    }
+    closeRun();
+    runItem_ = item;
+    runLength_ = repeats;
+}
+
+void ReadingTape::closeRun() {
+    if (runLength_ == 0) return;
+    std::string text = runItem_;
+    if (runLength_ > 1) text += "*" + std::to_string(runLength_);
+    items_.append(text + " ");
+    runLength_ = 0;
 }
 
 bool ReadingTape::usedUp() const {
     ByteBlocks::Cursor at = at_;
-    return repeatsLeft_ == 0 && items_.rest(at).empty();
+    return repeatsLeft_ == 0 && runLength_ == 0 && items_.rest(at).empty();
 }
 
 std::optional<double> ReadingTape::next(double current) {
     if (repeatsLeft_ == 0) {
+        closeRun();
         const std::string_view rest = items_.rest(at_);
         if (rest.empty()) return std::nullopt;
         const std::string_view text = rest.substr(0, rest.find(' '));

@@ -58,7 +58,12 @@ public:
     std::uint64_t count() const { return count_; }
 
 private:
-    ByteBlocks items_;  // items, each ended by a space
+    // Hands the run of equal items being gathered to `items_`.
+    void closeRun();
+
+    ByteBlocks items_;     // items, each ended by a space
+    std::string runItem_;  // equal items in a row, even over lines, are held as one
+    std::uint64_t runLength_ = 0;
     ByteBlocks::Cursor at_;
     std::string item_;  // the item being repeated
     std::uint64_t repeatsLeft_ = 0;
@@ -90,7 +95,7 @@ public:
     std::uint64_t count() const { return count_; }
 
 private:
-    ByteBlocks entries_;                                 // size, CRC, length of the name and the name
+    ByteBlocks entries_;                                  // size, CRC, length of the name and the name
     std::map<std::string, ByteBlocks::Cursor> resumeAt_;  // where to look for each name's next opening
     std::uint64_t count_ = 0;
 };

@@ -34,8 +34,8 @@ std::vector<double> readingsOf(ReadingTape tape) {
 
 TEST(SessionRecord, WhatTheWriterWritesReadsBackExactly) {
     // Readings as a window takes them: whole microseconds, several between two input calls.
-    const std::vector<double> readings = {0, 0, 0.012345, 0.012346, 0.012347, 0.012348, 0.01, 0.1 + 0.2, 0.3,
-                                          2.5, 2.5, 2.5, 1e-300, 86400.000001};
+    const std::vector<double> readings = {0,         0,   0.012345, 0.012346, 0.012347, 0.012348, 0.01,
+                                          0.1 + 0.2, 0.3, 2.5,      2.5,      2.5,      1e-300,   86400.000001};
     const std::string text = written([](SessionRecordWriter& writer) {
         double current = 0;
         for (const double reading : {0.0, 0.0, 0.012345, 0.012346, 0.012347, 0.012348}) {

@@ -36,7 +36,8 @@ TEST(WindowReplayTest, AWindowSessionReplaysToItsTraceAndAWindowReplayEndsByItse
     // The speed question, the splash and the main menu; after the script's end the window holds
     // its last frame until a key, or a signal once the record is finished.
     testing::RunningProgram recording(
-        FROZE_EXECUTABLE, {"--record", record, "--trace", (folder / "window.trace").string(), "--keys", "5 wait:1 space wait:2"},
+        FROZE_EXECUTABLE,
+        {"--record", record, "--trace", (folder / "window.trace").string(), "--keys", "5 wait:1 space wait:2"},
         FROZE_GAME_DIR);
     std::string text;
     for (int tries = 0; tries < 600 && text.find("\nend 0\n") == std::string::npos; ++tries) {
