@@ -351,36 +351,37 @@ private:
     }
 
     void parseReadings(std::string_view line, ReadingTape& tape) {
-        const std::string_view kind = line.substr(0, 1);
         if (line.size() == 1) {
             tape.append("=", 1);
             return;
         }
-        const std::string expected =
-            record_.version == 1
-                ? "expected '" + std::string(kind) + "' or '" + std::string(kind) +
-                      " SECONDS' with SECONDS from 0 to 1e9"
-                : "expected '" + std::string(kind) +
-                      "' followed by readings: '=', '+N' or '-N' microseconds, or SECONDS from 0 to 1e9";
-        const std::vector<std::string_view> items = words(line.substr(2), record_.version == 1 ? 1 : maximumLineBytes);
-        for (const std::string_view text : items) {
-            const std::optional<ReadingItem> item = parseReadingItem(text, record_.version);
-            if (!item) fail(expected);
+        // A line of the first version holds one reading, which may not hold a space.
+        for (std::string_view rest = line.substr(2);;) {
+            const std::size_t space = record_.version == 1 ? std::string_view::npos : rest.find(' ');
+            const std::optional<ReadingItem> item = parseReadingItem(rest.substr(0, space), record_.version);
+            if (!item) failReadings(line.substr(0, 1));
             tape.append(item->value, item->repeats);
+            if (space == std::string_view::npos) return;
+            rest.remove_prefix(space + 1);
         }
+    }
+
+    [[noreturn]] void failReadings(std::string_view kind) const {
+        const std::string name(kind);
+        if (record_.version == 1) fail("expected '" + name + "' or '" + name + " SECONDS' with SECONDS from 0 to 1e9");
+        fail("expected '" + name + "' followed by readings: '=', '+N' or '-N' microseconds, or SECONDS from 0 to 1e9");
     }
 
     void parseEvent(std::string_view line) {
         if (record_.endStatus) fail("nothing may follow the 'end' line");
-        const std::vector<std::string_view> parts = words(line, 4);
-        const std::string_view kind = parts[0];
+        const std::string_view kind = line.substr(0, line.find(' '));
         if (record_.stop && kind != "end" && kind != "d")
             fail("only trace readings and 'end' may follow the 'stop' line");
-        if (kind == "t") {
-            parseReadings(line, record_.readings);
-        } else if (kind == "d") {
-            parseReadings(line, record_.traceReadings);
-        } else if (kind == "key") {
+        // Nearly every line is one of readings.
+        if (kind == "t") return parseReadings(line, record_.readings);
+        if (kind == "d") return parseReadings(line, record_.traceReadings);
+        const std::vector<std::string_view> parts = words(line, 4);
+        if (kind == "key") {
             parseKeyLine(words(line, 3));
         } else if (kind == "file") {
             parseFileLine(parts);
@@ -471,9 +472,9 @@ void ReadingTape::append(std::string_view item, std::uint64_t repeats) {
 
 void ReadingTape::closeRun() {
     if (runLength_ == 0) return;
-    std::string text = runItem_;
-    if (runLength_ > 1) text += "*" + std::to_string(runLength_);
-    items_.append(text + " ");
+    if (runLength_ > 1) runItem_ += "*" + std::to_string(runLength_);
+    runItem_ += ' ';
+    items_.append(runItem_);
     runLength_ = 0;
 }
 
