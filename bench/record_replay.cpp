@@ -102,9 +102,10 @@ int main() {
     const std::string windowText = readAll(stored);
     if (!windowText.empty()) {
         const double minutes = minutesOf(parseSessionRecord(windowText));
-        std::printf("record_replay: the stored window session, %.1f s of play: %.1f KiB, %.1f KiB a minute\n",
-                    minutes * 60.0, static_cast<double>(windowText.size()) / 1024.0,
-                    static_cast<double>(windowText.size()) / 1024.0 / minutes);
+        std::printf(
+            "record_replay: the stored window session (first version), %.1f s of play: %.1f KiB, %.1f KiB a minute\n",
+            minutes * 60.0, static_cast<double>(windowText.size()) / 1024.0,
+            static_cast<double>(windowText.size()) / 1024.0 / minutes);
     }
     return same ? 0 : 1;
 }

@@ -93,9 +93,10 @@ int main(int argc, char** argv) {
     for (const auto& form : forms) {
         const double seconds = writeRecord(record, form.version, megabytes * 1000 * 1000, form.reading);
         const Child child = runReplay(froze, record);
-        std::printf("replay of a %zu MB record (%s, %.1f h of the main menu): status %d, peak memory %.1f MB, "
-                    "%.1f s\n",
-                    megabytes, form.form, seconds / 3600.0, child.status, child.peakMb, child.seconds);
+        std::printf(
+            "replay of a %zu MB record (%s, %.1f h of the main menu): status %d, peak memory %.1f MB, "
+            "%.1f s\n",
+            megabytes, form.form, seconds / 3600.0, child.status, child.peakMb, child.seconds);
         failures += child.status != 0;
     }
     std::remove(record.c_str());
