@@ -61,19 +61,19 @@ public:
     void keyboardRead(bool) override {}
 };
 
-void recordStoredSessionsAgain() {
-    const std::filesystem::path sessions = std::filesystem::path(FROZE_SOURCE_DIR) / "tests/replay/sessions";
-    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(sessions)) {
-        if (entry.path().extension() != ".record") continue;
-        QuietClock clock;
-        ReplayingBackend replaying(clock, loadSessionRecord(entry.path().string()), stderr);
-        MicrosecondClock microseconds(replaying);
-        std::FILE* record = std::tmpfile();
-        std::FILE* trace = std::tmpfile();
-        SessionRecordWriter writer(record);
-        RecordingBackend recording(microseconds, writer, OplCore::Nuked);
-        Machine machine(recording, Trace(trace));
-        Program program(machine);
+// The program over `backend`, traced, and recorded into a temporary file.
+struct RecordedRun {
+    explicit RecordedRun(Backend& backend)
+        : writer(record),
+          recording(backend, writer, OplCore::Nuked),
+          machine(recording, Trace(trace)),
+          program(machine) {}
+    ~RecordedRun() {
+        std::fclose(record);
+        std::fclose(trace);
+    }
+    long bytes() const { return std::ftell(record); }
+    void play() {
         int status = 0;
         try {
             runProgram(program);
@@ -82,14 +82,31 @@ void recordStoredSessionsAgain() {
             if (!end.message.empty()) std::fprintf(stderr, "record_size: %s\n", end.message.c_str());
         }
         recording.finish(status);
+    }
+
+    std::FILE* record = std::tmpfile();
+    std::FILE* trace = std::tmpfile();
+    SessionRecordWriter writer;
+    RecordingBackend recording;
+    Machine machine;
+    Program program;
+};
+
+void recordStoredSessionsAgain() {
+    const std::filesystem::path sessions = std::filesystem::path(FROZE_SOURCE_DIR) / "tests/replay/sessions";
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(sessions)) {
+        if (entry.path().extension() != ".record") continue;
+        QuietClock clock;
+        ReplayingBackend replaying(clock, loadSessionRecord(entry.path().string()), stderr);
+        MicrosecondClock microseconds(replaying);
+        RecordedRun run(microseconds);
+        run.play();
         const double seconds = clock.now();
         const long before = static_cast<long>(std::filesystem::file_size(entry.path()));
-        const long after = std::ftell(record);
+        const long after = run.bytes();
         std::printf("%s, %.1f s: first version %.1f KiB a minute, recorded again %.1f KiB a minute (%.1f KiB)\n",
                     entry.path().filename().c_str(), seconds, kibPerMinute(before, seconds),
                     kibPerMinute(after, seconds), static_cast<double>(after) / 1024.0);
-        std::fclose(record);
-        std::fclose(trace);
     }
 }
 
@@ -100,12 +117,8 @@ int recordWindowSession(double seconds) {
     std::unique_ptr<SdlBackend> window = bench::openGameWindow("record_size");
     if (!window) return 1;
     Typist keys(*window);
-    std::FILE* record = std::tmpfile();
-    std::FILE* trace = std::tmpfile();
-    SessionRecordWriter writer(record);
-    RecordingBackend recording(keys, writer, OplCore::Nuked);
-    Machine machine(recording, Trace(trace));
-    Program program(machine);
+    RecordedRun run(keys);
+    const Program& program = run.program;
 
     enum class Phase { ToMenu, Idle, ToLevel, Play } phase = Phase::ToMenu;
     const std::vector<Key> toMenu = bench::keysFromTokens({"5", "space"});
@@ -115,14 +128,14 @@ int recordWindowSession(double seconds) {
     long bytesAtStart = 0;
     const auto measured = [&](const char* what) {
         const double wall = window->now() - phaseStart;
-        const long bytes = std::ftell(record) - bytesAtStart;
+        const long bytes = run.bytes() - bytesAtStart;
         std::printf("window, %s for %.1f s: %.1f KiB, %.1f KiB a minute\n", what, wall,
                     static_cast<double>(bytes) / 1024.0, kibPerMinute(bytes, wall));
     };
     const auto begin = [&](Phase next) {
         phase = next;
         phaseStart = window->now();
-        bytesAtStart = std::ftell(record);
+        bytesAtStart = run.bytes();
     };
     keys.afterRead = [&] {
         KeyQueue& queue = keys.keys();
@@ -161,14 +174,7 @@ int recordWindowSession(double seconds) {
             }
         }
     };
-    try {
-        runProgram(program);
-    } catch (const ProgramEnd& end) {
-        if (end.status != 0) std::fprintf(stderr, "record_size: the program failed: %s\n", end.message.c_str());
-    }
-    recording.finish(0);
-    std::fclose(record);
-    std::fclose(trace);
+    run.play();
     return 0;
 }
 
