@@ -62,6 +62,15 @@ KeyScriptPlayer::Role scriptRole(const Setup& setup) {
     return setup.replay ? KeyScriptPlayer::Role::Watches : KeyScriptPlayer::Role::TypesKeys;
 }
 
+// A replay that ends before its watcher's script has saved or printed the screen says so, since
+// the run still ends 0.
+void tellScreenOutputNotDone(int status, const KeyScriptPlayer& script) {
+    if (status != 0) return;
+    if (const std::optional<std::string> token = script.screenOutputNotDone())
+        complain("warning: the replay ended before the key script's '" + *token +
+                 "': that and the rest of the script were not done");
+}
+
 std::string fromStartDirectory(const Setup& setup, const std::string& path) {
     return (setup.startDirectory / path).string();
 }
@@ -106,6 +115,10 @@ int runHeadless(Setup& setup) {
         const double time = machine.traceTime();
         return textDump(machine.screen(), time) + attributeDump(machine.screen(), time);
     };
+    const bool replaying = setup.replay.has_value();
+    ending.afterwards = [&](const SessionResult& result) {
+        if (replaying) tellScreenOutputNotDone(result.status, headless.keyScript());
+    };
     return runSession(headless, setup.outputs, std::move(setup.replay), setup.line.opl, ending).status;
 }
 
@@ -119,6 +132,16 @@ std::string finalTextScreen(const Screen& screen) {
     std::string text;
     for (const std::string& row : rows) text += row + "\n";
     return text;
+}
+
+// A replay ends where its record does: its last frame stays a moment, then the window closes.
+void holdReplaysLastFrame(SdlBackend& window) {
+    constexpr double lastFrameSeconds = 1.5;
+    try {
+        window.waitUntil(window.now() + lastFrameSeconds);
+    } catch (const ProgramEnd&) {
+        // Closed before.
+    }
 }
 
 int runWindowed(Setup& setup) {
@@ -143,12 +166,18 @@ int runWindowed(Setup& setup) {
     SessionEnding ending;
     ending.reportEveryFailure = true;
     ending.finalScreen = [](Machine& machine) { return finalTextScreen(machine.screen()); };
+    const bool replaying = setup.replay.has_value();
     ending.afterwards = [&](const SessionResult& result) {
+        if (scripted && replaying) tellScreenOutputNotDone(result.status, scripted->keyScript());
         if (result.status == statusBadCommandLine) return;
         // Everything is written: from here a stop signal may end the process at once.
         releaseStopSignals();
         if (const int signal = stopSignal()) endBySignal(signal);
-        window->holdFinalScreen();
+        if (replaying) {
+            holdReplaysLastFrame(*window);
+        } else {
+            window->holdFinalScreen();
+        }
     };
     return runSession(scripted ? static_cast<Backend&>(*scripted) : *window, setup.outputs, std::move(setup.replay),
                       setup.line.opl, ending)

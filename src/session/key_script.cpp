@@ -173,6 +173,26 @@ std::vector<std::string> KeyScript::shotFiles() const {
     return files;
 }
 
+std::optional<std::string> KeyScript::nextScreenOutput() const {
+    const auto output = [](const ScriptStep& step) -> std::optional<std::string> {
+        switch (step.kind) {
+            case ScriptStep::Kind::Shot:
+                return "shot:" + step.file;
+            case ScriptStep::Kind::Text:
+                return "text";
+            case ScriptStep::Kind::Attrs:
+                return "attrs";
+            default:
+                return std::nullopt;
+        }
+    };
+    if (current_ && repeatsLeft_ > 0)
+        if (std::optional<std::string> token = output(current_->step)) return token;
+    for (std::size_t i = nextToken_; i < tokens_.size(); ++i)
+        if (std::optional<std::string> token = output(tokens_[i].step)) return token;
+    return std::nullopt;
+}
+
 std::string keysBesideReplayMessage(std::string_view token) {
     return "a key script beside --replay can only wait, save and print the screen; '" + std::string(token) +
            "' is a key";

@@ -60,6 +60,9 @@ public:
     // The file the script was read from (@FILE), if it was.
     const std::optional<std::string>& sourceFile() const { return sourceFile_; }
     bool readsStandardInput() const { return stream_ == stdin; }
+    // The first step still to come that saves or prints the screen, as its token, among those
+    // known without reading on (a stream shows only the token it is at).
+    std::optional<std::string> nextScreenOutput() const;
 
 private:
     std::optional<std::string> readStreamToken();
@@ -94,6 +97,8 @@ public:
     // a key in a watcher's script), OutputFailure when a screen dump or a screenshot cannot be
     // written.
     void keyboardRead(bool waitingForPress, double now, double timeOfDay);
+    // After the run: a screenshot or dump of the script that never came, as its token.
+    std::optional<std::string> screenOutputNotDone() const { return script_.nextScreenOutput(); }
 
 private:
     // Plays the script's steps until one delivers a key, waits or ends the script.

@@ -17,6 +17,7 @@ public:
     void waitUntil(double deadline) override { clock_.waitUntil(deadline); }
     void keyboardRead(bool waitingForPress) override;
     SoundSink& sound() override { return sound_; }
+    const KeyScriptPlayer& keyScript() const { return keys_; }
 
 private:
     VirtualClock clock_;
