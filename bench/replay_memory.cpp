@@ -50,8 +50,7 @@ Child runReplay(const std::string& froze, const std::string& record) {
     const pid_t pid = fork();
     if (pid == 0) {
         // The final screen, and the warnings about the game's files, which the record leaves out.
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
+        if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) _exit(127);
         execl(froze.c_str(), froze.c_str(), "--headless", "--replay", record.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

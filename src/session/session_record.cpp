@@ -541,7 +541,7 @@ std::optional<FileFingerprint> FileTape::nextOpening(const std::string& name) {
         FileFingerprint fingerprint;
         fingerprint.size = static_cast<std::int64_t>(readVarint(rest));
         fingerprint.crc32 = static_cast<std::uint32_t>(readVarint(rest));
-        const std::size_t length = readVarint(rest);
+        const auto length = static_cast<std::size_t>(readVarint(rest));
         const bool same = rest.substr(0, length) == name;
         at.offset += entry.size() - rest.size() + length;
         if (same) return fingerprint;

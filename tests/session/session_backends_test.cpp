@@ -97,7 +97,9 @@ TEST(SessionBackends, AReplayOnAVirtualClockSeesWhatTheWindowSessionSaw) {
         EXPECT_EQ(playSomething(replayed), original);
         EXPECT_EQ(headless.fmWrites(), window.fmWrites());
         // Whole microseconds are written as steps from the current time, none whole.
-        if (wholeMicroseconds) EXPECT_EQ(text.find('.'), std::string::npos) << text.substr(0, 300);
+        if (wholeMicroseconds) {
+            EXPECT_EQ(text.find('.'), std::string::npos) << text.substr(0, 300);
+        }
     }
 }
 
