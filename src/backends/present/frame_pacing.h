@@ -12,8 +12,12 @@ inline constexpr double longestFrameWait = 1.5 * Machine::frameSeconds;
 
 // When a frame may go out: at most one each display refresh, and none that would carry a pause
 // past its deadline (what frames have cost lately tells); that one goes out after the pause.
+// A frame held back for longestHeld goes out all the same: where every frame costs more than the
+// game's pauses last (a slow or busy computer), the screen would otherwise stand still.
 class FramePacing {
 public:
+    static constexpr double longestHeld = 0.1;
+
     explicit FramePacing(double refreshPeriod) : refreshPeriod_(refreshPeriod) {}
 
     void setRefreshPeriod(double seconds) { refreshPeriod_ = seconds; }
@@ -24,8 +28,13 @@ public:
         if (lastPresent_ < 0.0 || t >= lastPresent_ + refreshPeriod_) return std::nullopt;
         return lastPresent_ + refreshPeriod_;
     }
-    // Whether a frame begun at `t` is done by `finishBy`.
-    bool fitsBefore(double t, double finishBy) const { return t + cost_ <= finishBy; }
+    // Whether the frame due at `t` may be drawn before a wait that ends at `finishBy`.
+    bool mayDraw(double t, double finishBy) {
+        if (heldSince_ < 0.0) heldSince_ = t;
+        if (t + cost_ > finishBy && t < heldSince_ + longestHeld) return false;
+        heldSince_ = -1.0;
+        return true;
+    }
 
     // A frame went out at `t`.
     void presented(double t) { lastPresent_ = t; }
@@ -42,6 +51,7 @@ private:
     double refreshPeriod_;
     double lastPresent_ = -1.0;
     double cost_ = 0.0;
+    double heldSince_ = -1.0;  // when the frame waiting to go out was first held back
 };
 
 }  // namespace froze

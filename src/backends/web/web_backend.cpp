@@ -121,7 +121,7 @@ double WebBackend::State::presentIfDue(double finishBy) {
     const double t = now();
     if (const std::optional<double> allowedAt = pacing.notBefore(t)) return *allowedAt;
     // A frame must not make a pause late; it goes out after the pause instead.
-    if (!pacing.fitsBefore(t, finishBy)) return INFINITY;
+    if (!pacing.mayDraw(t, finishBy)) return INFINITY;
     const std::vector<PixelRect> changed = shown.take(*screen);
     if (changed.empty()) return INFINITY;
     // The canvas takes bytes in RGBA order.

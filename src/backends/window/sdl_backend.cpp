@@ -162,7 +162,7 @@ std::optional<double> SdlBackend::State::presentIfDue(double finishBy) {
     const double t = now();
     if (const std::optional<double> allowedAt = pacing.notBefore(t)) return allowedAt;
     // A frame must not make a pause late; it goes out after the pause instead.
-    if (!pacing.fitsBefore(t, finishBy)) return std::nullopt;
+    if (!pacing.mayDraw(t, finishBy)) return std::nullopt;
     const bool presented = presenter.present(*screen);
     pacing.noteCost(now() - t);
     if (presented) {
