@@ -20,7 +20,13 @@ froze_room_sources(FROZE_CORE_SOURCES ${FROZE_HOST_ROOM} common machine sound se
 set(FROZE_PNG_SOURCES ${FROZE_SOURCE_ROOT}/src/inspect/png_writer.cpp)
 list(REMOVE_ITEM FROZE_CORE_SOURCES ${FROZE_PNG_SOURCES})
 froze_room_sources(FROZE_GAME_SOURCES game)
+# What the native program's entry and the web page's share: the command line, and one run of a
+# session with its outputs.
+set(FROZE_APP_SHARED_SOURCES ${FROZE_SOURCE_ROOT}/src/app/command_line.cpp ${FROZE_SOURCE_ROOT}/src/app/session_outputs.cpp
+    ${FROZE_SOURCE_ROOT}/src/app/session_runner.cpp)
 froze_room_sources(FROZE_HEADLESS_SOURCES backends/headless)
+# What the window and the browser both do to show the screen.
+froze_room_sources(FROZE_PRESENT_SOURCES backends/present)
 froze_room_sources(FROZE_WINDOW_SOURCES backends/window)
 # The browser backend's portable part (keys, sound, the canvas's picture), tested natively too;
 # its emscripten part only in the web build.

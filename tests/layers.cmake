@@ -17,8 +17,9 @@ set(rooms
   game/screens "common,machine,game/state,game/ui,game/pictures,game/music,game/play"
   game/flow "common,machine,game/state,game/ui,game/pictures,game/music,game/play,game/screens"
   backends/headless "common,machine,sound,session"
-  backends/window "common,host,machine,sound,inspect"
-  backends/web "common,host,machine,sound,inspect"
+  backends/present "common,machine,inspect"
+  backends/window "common,host,machine,sound,inspect,backends/present"
+  backends/web "common,host,machine,sound,inspect,backends/present"
   app "common,host,machine,sound,inspect,session,game/state,game/flow,backends/headless,backends/window,backends/web")
 # (Lists inside a row are separated by commas.)
 # Which room may use which of the system's interfaces, and the includes that show each.
@@ -26,7 +27,7 @@ set(system_interfaces
   SDL "backends/window" "(SDL2/)?SDL"
   X11 "backends/window" "X11/"
   emscripten "backends/web" "emscripten"
-  POSIX "host,backends/window,app" "(unistd|fcntl|signal|dirent|pwd|sys/[a-z_]+)\\.h"
+  POSIX "host,backends/window,app" "(unistd|fcntl|signal|dirent|pwd|poll|sys/[a-z_]+)\\.h"
   Windows "host,app" "(windows|io|fcntl|direct)\\.h|winbase|shellapi")
 
 set(names "")

@@ -7,4 +7,18 @@ namespace froze {
 // False when that cannot be done.
 bool openStandardDescriptors();
 
+// While it lives, whatever the process writes to standard error goes nowhere. Libraries print
+// their own diagnostics there (a sound library that finds no card, eight lines of them), which
+// mean nothing to a player when the program copes and says so in a line of its own.
+class StandardErrorMuted {
+public:
+    StandardErrorMuted();
+    ~StandardErrorMuted();
+    StandardErrorMuted(const StandardErrorMuted&) = delete;
+    StandardErrorMuted& operator=(const StandardErrorMuted&) = delete;
+
+private:
+    int saved_ = -1;  // standard error as it was; -1 when it could not be muted
+};
+
 }  // namespace froze

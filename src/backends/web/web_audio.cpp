@@ -3,17 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sound/stream_resync.h"
+
 namespace froze {
-
-namespace {
-
-// When the stream's place drifts this far from program time (a stalled page, the audio started
-// late), it is set right instead of letting every later event sound late or early.
-constexpr double resyncTolerance = 0.05;
-constexpr std::size_t skipChunk = 4096;
-constexpr std::size_t longestRenderedGap = Mixer::sampleRate / 2;
-
-}  // namespace
 
 void WebAudio::fmWrite(double time, std::uint8_t reg, std::uint8_t value) {
     mixer_.fmWrite(time, reg, value);
@@ -47,15 +39,6 @@ bool WebAudio::sleepIfSilent() {
     return true;
 }
 
-void WebAudio::renderAndDrop(std::size_t frames) {
-    std::vector<std::int16_t> dropped(std::min(frames, skipChunk));
-    while (frames > 0) {
-        const std::size_t chunk = std::min(frames, skipChunk);
-        mixer_.render(dropped.data(), chunk);
-        frames -= chunk;
-    }
-}
-
 void WebAudio::fill(float* out, std::size_t frames, double outputRate, double now) {
     if (frames == 0) return;
     const double step = outputRate > 0.0 ? Mixer::sampleRate / outputRate : 1.0;
@@ -63,20 +46,15 @@ void WebAudio::fill(float* out, std::size_t frames, double outputRate, double no
     const double heard =
         (static_cast<double>(mixer_.renderedFrames()) - static_cast<double>(source_.size()) + position_) /
         Mixer::sampleRate;
-    if (heard > now + resyncTolerance) {
+    const StreamResync resync = resyncStream(heard, now);
+    if (resync.holdBack) {
         std::fill(out, out + frames, 0.0f);
         return;
     }
-    if (heard < now - resyncTolerance) {
+    if (resync.catchUp > 0) {
         source_.clear();
         position_ = 0.0;
-        const auto behind = static_cast<std::size_t>(std::lround((now - heard) * Mixer::sampleRate));
-        // A short gap is rendered, so that notes go on as they would have; a long one (the page
-        // was frozen) is skipped, or emulating it would hold up the sound for seconds.
-        if (behind > longestRenderedGap)
-            mixer_.skip(behind);
-        else
-            renderAndDrop(behind);
+        catchUp(mixer_, resync.catchUp);
     }
     // Linear interpolation between source samples; at the mixer's own rate it is a plain copy.
     const double last = position_ + static_cast<double>(frames - 1) * step;

@@ -38,8 +38,6 @@ public:
     void onWake(std::function<void()> wake) { wake_ = std::move(wake); }
 
 private:
-    // Renders and drops `frames` samples: the chip's state still follows every write.
-    void renderAndDrop(std::size_t frames);
     void noteEvent(double until);
 
     Mixer mixer_;

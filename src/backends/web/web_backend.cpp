@@ -6,7 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "backends/web/canvas_frame.h"
+#include "backends/present/frame_pacing.h"
+#include "backends/present/shown_frame.h"
 #include "backends/web/web_audio.h"
 #include "backends/web/web_keyboard.h"
 #include "inspect/screen_reader.h"
@@ -45,15 +46,6 @@ namespace {
 
 // The browser composites at the display's refresh; drawing more often than that is lost work.
 constexpr double presentPeriod = 1.0 / 60.0;
-// A frame's cost is remembered as the recent worst, fading slowly, plus a margin.
-constexpr double presentMargin = 0.0005;
-constexpr double presentCostDecay = 0.98;
-// A frame held back that long goes out even if it makes a pause late: where every frame costs
-// more than the game's pauses last (a slow or busy computer), the screen would otherwise stand
-// still for a whole level.
-constexpr double longestHeldFrame = 0.1;
-// Waits up to this long are a polling loop's wait for its next frame (1/70 s) or shorter.
-constexpr double longestFrameWait = 1.5 / 70.0;
 // Timer lateness is remembered the same way; a page that was hidden (timers held back for a
 // second) must not leave every later wait spinning.
 constexpr double timerMargin = 0.0003;
@@ -87,16 +79,12 @@ struct WebBackend::State {
     WebAudio audio;
     DiscardingSoundSink silence;
     bool audioFailed = false;
-    CanvasFrame shown;
+    ShownFrame shown;
     std::vector<std::uint8_t> rgba;
     const Screen* screen = nullptr;
     KeyQueue* keys = nullptr;
     KeyQueue unattachedKeys;
-    std::uint64_t shownVersion = 0;
-    bool shownAny = false;
-    double lastPresent = -1.0;
-    double presentCost = 0.0;  // what a frame has cost lately, with a margin
-    double heldSince = -1.0;   // when the picture waiting to go out changed, if one waits
+    FramePacing pacing{presentPeriod};
     double lastYield = 0.0;
     double timerLateness = 0.0;  // how late timers fired lately
     double lastVisibleChange = 0.0;
@@ -130,35 +118,37 @@ void WebBackend::State::sleepFor(double seconds, bool precise) {
 }
 
 double WebBackend::State::presentIfDue(double finishBy) {
-    if (screen == nullptr || (shownAny && screen->version() == shownVersion)) return INFINITY;
+    if (screen == nullptr || !shown.behind(*screen)) return INFINITY;
     const double t = now();
-    if (lastPresent >= 0.0 && t < lastPresent + presentPeriod) return lastPresent + presentPeriod;
+    if (const std::optional<double> allowedAt = pacing.notBefore(t)) return *allowedAt;
     // A frame must not make a pause late; it goes out after the pause instead.
-    if (heldSince < 0.0) heldSince = t;
-    if (t + presentCost > finishBy && t < heldSince + longestHeldFrame) return INFINITY;
-    heldSince = -1.0;
-    shownVersion = screen->version();
-    shownAny = true;
-    if (!shown.update(*screen)) return INFINITY;
-    const std::vector<std::uint8_t>& attributes = shown.attributes();
-    const std::vector<std::uint32_t>& colours = shown.colours();
-    rgba.resize(attributes.size() * 4);
-    for (std::size_t i = 0; i < attributes.size(); ++i) {
-        const std::uint32_t colour = colours[attributes[i]];
-        rgba[4 * i] = static_cast<std::uint8_t>(colour >> 16);
-        rgba[4 * i + 1] = static_cast<std::uint8_t>(colour >> 8);
-        rgba[4 * i + 2] = static_cast<std::uint8_t>(colour);
-        rgba[4 * i + 3] = 255;
+    if (!pacing.mayDraw(t, finishBy)) return INFINITY;
+    const std::vector<PixelRect> changed = shown.take(*screen);
+    if (changed.empty()) return INFINITY;
+    // The canvas takes bytes in RGBA order.
+    const std::vector<std::uint32_t>& pixels = shown.pixels();
+    rgba.resize(pixels.size() * 4);
+    for (const PixelRect& rect : changed) {
+        for (int y = rect.y; y < rect.y + rect.height; ++y) {
+            const auto first = static_cast<std::size_t>(y * shown.width() + rect.x);
+            for (std::size_t i = first; i < first + static_cast<std::size_t>(rect.width); ++i) {
+                const std::uint32_t colour = pixels[i];
+                rgba[4 * i] = static_cast<std::uint8_t>(colour >> 16);
+                rgba[4 * i + 1] = static_cast<std::uint8_t>(colour >> 8);
+                rgba[4 * i + 2] = static_cast<std::uint8_t>(colour);
+                rgba[4 * i + 3] = 255;
+            }
+        }
     }
     froze_page_present(rgba.data(), shown.width(), shown.height(), timeOfDayAt(timeOfDayAtStart, t));
-    lastPresent = t;
+    pacing.presented(t);
     lastVisibleChange = t;
-    presentCost = std::max(now() - t + presentMargin, presentCost * presentCostDecay);
+    pacing.noteCost(now() - t);
     return INFINITY;
 }
 
 double WebBackend::State::frameSlack(double t) const {
-    if (!keys->empty() || keyboard.keyHeld() || (screen != nullptr && screen->version() != shownVersion)) return 0.0;
+    if (!keys->empty() || keyboard.keyHeld() || (screen != nullptr && shown.behind(*screen))) return 0.0;
     const double lastActivity = std::max({lastVisibleChange, lastKeyEvent, audio.lastEventEnd()});
     return t - lastActivity >= stillBeforeIdle ? idleFrameSlack : 0.0;
 }
@@ -218,7 +208,7 @@ SoundSink& WebBackend::sound() {
 
 void WebBackend::finish(int status, const char* recordFile) {
     State& state = *state_;
-    state.lastPresent = -1.0;
+    state.pacing.allowNextAtOnce();
     state.presentIfDue();
     state.keys = &state.unattachedKeys;
     froze_page_finish(status, recordFile);

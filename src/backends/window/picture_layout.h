@@ -1,12 +1,7 @@
 #pragma once
+#include "backends/present/pixel_rect.h"
 
 namespace froze {
-
-struct PixelRect {
-    int x = 0, y = 0, width = 0, height = 0;
-    bool empty() const { return width <= 0 || height <= 0; }
-    bool operator==(const PixelRect&) const = default;
-};
 
 // Where the screen goes in a window, as a monitor showed every mode: the largest 4:3 rectangle in
 // the middle, bars around it. The screen is first enlarged by whole factors (nearest), then

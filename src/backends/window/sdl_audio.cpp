@@ -1,8 +1,10 @@
 #include "backends/window/sdl_audio.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
+
+#include "host/standard_streams.h"
+#include "sound/stream_resync.h"
 
 namespace froze {
 
@@ -10,9 +12,6 @@ namespace {
 
 // Requested device buffer: short enough that effects follow the keys closely.
 constexpr Uint16 requestedBufferFrames = 512;
-// When the stream's place drifts this far from program time (device clock, lost callbacks), it
-// is set right instead of letting every later event sound late or early.
-constexpr double resyncTolerance = 0.05;
 
 }  // namespace
 
@@ -24,8 +23,13 @@ SdlAudio::~SdlAudio() {
     if (device_ != 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool SdlAudio::open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+bool SdlAudio::open(std::string& why) {
+    // The sound libraries that SDL tries in turn each print why they found no device.
+    const StandardErrorMuted quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        why = SDL_GetError();
+        return false;
+    }
     SDL_AudioSpec wanted{};
     wanted.freq = Mixer::sampleRate;
     wanted.format = AUDIO_S16SYS;
@@ -38,12 +42,14 @@ bool SdlAudio::open() {
         SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted_, allowedChanges);
     if (device_ == 0) {
+        why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     stream_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, Mixer::sampleRate, granted_.format, granted_.channels,
                                  granted_.freq);
     if (stream_ == nullptr) {
+        why = SDL_GetError();
         SDL_CloseAudioDevice(device_);
         device_ = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -67,18 +73,13 @@ void SdlAudio::renderIntoStream(std::size_t frames) {
 void SdlAudio::fill(Uint8* out, int length) {
     const double now = clock_();
     const double streamTime = static_cast<double>(mixer_.renderedFrames()) / Mixer::sampleRate;
-    if (streamTime > now + resyncTolerance) {
-        // Ahead of the program: hold the stream back with silence.
+    // Behind at the start, and after lost callbacks.
+    const StreamResync resync = resyncStream(streamTime, now);
+    if (resync.holdBack) {
         std::memset(out, granted_.silence, static_cast<std::size_t>(length));
         return;
     }
-    if (streamTime < now - resyncTolerance) {
-        // Behind (at start, or after lost callbacks): the skipped part is rendered and dropped so
-        // the chip's state still follows every write.
-        auto behind = static_cast<std::size_t>(std::lround((now - streamTime) * Mixer::sampleRate));
-        block_.resize(behind);
-        mixer_.render(block_.data(), behind);
-    }
+    catchUp(mixer_, resync.catchUp);
     const int frameBytes = SDL_AUDIO_BITSIZE(granted_.format) / 8 * granted_.channels;
     while (SDL_AudioStreamAvailable(stream_) < length) {
         const int missingFrames = (length - SDL_AudioStreamAvailable(stream_)) / frameBytes + 1;

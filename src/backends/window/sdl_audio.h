@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "sound/mixer.h"
@@ -16,8 +17,8 @@ public:
     SdlAudio(OplCore core, std::function<double()> clock);
     ~SdlAudio();
 
-    // Opens the device; false (and silent) when there is none.
-    bool open();
+    // Opens the device; false (and silent) when there is none, with SDL's word on why in `why`.
+    bool open(std::string& why);
     bool active() const { return device_ != 0; }
     Mixer& mixer() { return mixer_; }
 

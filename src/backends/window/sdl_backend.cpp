@@ -3,15 +3,18 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <optional>
 #include <string_view>
 
+#include "backends/present/frame_pacing.h"
 #include "backends/window/sdl_audio.h"
 #include "backends/window/sdl_keyboard.h"
 #include "backends/window/sdl_presenter.h"
+#include "backends/window/window_events.h"
 #include "backends/window/x11_watch.h"
 #include "host/clock.h"
 #include "inspect/png_writer.h"
@@ -24,14 +27,8 @@ namespace froze {
 
 namespace {
 
-// The last stretch of a wait is slept precisely instead of waiting for events, whose timeout
-// counts in whole milliseconds.
-constexpr double preciseStretch = 0.0015;
-// A frame's cost is remembered as the recent worst, fading slowly, plus a margin.
-constexpr double presentMargin = 0.0005;
-constexpr double presentCostDecay = 0.98;
-// Input is looked for at most this often; a key then waits no longer than this to be seen.
-constexpr double pumpInterval = 0.002;
+// The final screen looks for news this often when nothing else wakes it.
+constexpr double holdingWake = 0.25;
 
 // The first free froze-NNNN.png in `folder`.
 std::optional<std::string> nextScreenshotName(const std::filesystem::path& folder) {
@@ -63,11 +60,13 @@ struct SdlBackend::State {
     double now() const { return monotonicSeconds() - start; }
 
     void handle(const SDL_Event& event);
-    // Takes in the window system's news; asking it costs system calls, so not more often than
-    // every pumpInterval.
+    // Handles what SDL's queue holds.
+    void handleEvents();
+    // Takes in the window system's news and handles it.
     void pumpEvents();
-    // Sleeps until an event comes or `timeoutMs` passes, and handles the event.
-    void waitForEvent(int timeoutMs);
+    // Sleeps until an event comes or program time reaches `until` (`precise`: see
+    // WindowEvents::sleepUntil), and handles what came.
+    void waitForEvent(double until, bool precise);
     // Presents when the screen or the window has news, a display refresh has passed since the
     // last frame and a frame can be drawn before `finishBy`; returns when the next frame may go
     // out if one is still waiting.
@@ -77,6 +76,7 @@ struct SdlBackend::State {
     double start = monotonicSeconds();
     double timeOfDayAtStart = localTimeOfDay();
     SdlPresenter presenter;
+    std::optional<WindowEvents> events;  // once the window is there
     SdlKeyboard keyboard;
     SdlAudio audio;
     DiscardingSoundSink silence;
@@ -84,10 +84,8 @@ struct SdlBackend::State {
     std::filesystem::path screenshotFolder = ".";
     KeyQueue* keys = nullptr;
     KeyQueue unattachedKeys;
-    double lastPresent = -1.0;
+    FramePacing pacing{1.0 / 60.0};  // at the display's refresh once the window is there
     std::optional<double> firstPresent;  // the audio device is opened then
-    double lastPump = -1.0;
-    double presentCost = 0.0;  // what a frame has cost lately, with a margin
     bool closeRequested = false;
     bool keyPressed = false;  // any key typed since holdFinalScreen began looking
 };
@@ -141,43 +139,41 @@ void SdlBackend::State::handle(const SDL_Event& event) {
     }
 }
 
-void SdlBackend::State::pumpEvents() {
-    const double t = now();
-    if (t - lastPump >= pumpInterval) {
-        SDL_PumpEvents();
-        lastPump = t;
-    }
+void SdlBackend::State::handleEvents() {
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
     if (X11Watch::windowLost()) closeRequested = true;
+}
+
+void SdlBackend::State::pumpEvents() {
+    const double t = now();
+    events->pump();
+    handleEvents();
     keyboard.deliverRepeats(t, *keys);
 }
 
-void SdlBackend::State::waitForEvent(int timeoutMs) {
-    SDL_Event event;
-    const bool got = SDL_WaitEventTimeout(&event, timeoutMs) != 0;
-    lastPump = now();
-    if (got) handle(event);
-    if (X11Watch::windowLost()) closeRequested = true;
+void SdlBackend::State::waitForEvent(double until, bool precise) {
+    events->sleepUntil(start + until, precise);
+    handleEvents();
 }
 
 std::optional<double> SdlBackend::State::presentIfDue(double finishBy) {
     if (screen == nullptr || !presenter.wantsPresent(*screen)) return std::nullopt;
     const double t = now();
-    const double allowedAt = lastPresent < 0.0 ? t : lastPresent + presenter.refreshPeriod();
-    if (t < allowedAt) return allowedAt;
+    if (const std::optional<double> allowedAt = pacing.notBefore(t)) return allowedAt;
     // A frame must not make a pause late; it goes out after the pause instead.
-    if (t + presentCost > finishBy) return std::nullopt;
+    if (!pacing.mayDraw(t, finishBy)) return std::nullopt;
     const bool presented = presenter.present(*screen);
-    const double cost = now() - t;
-    presentCost = std::max(cost + presentMargin, presentCost * presentCostDecay);
+    pacing.noteCost(now() - t);
     if (presented) {
-        lastPresent = t;
+        pacing.presented(t);
         if (!firstPresent) {
             firstPresent = t;
             // Opening the device can take a tenth of a second; the window comes first. Sound
             // made until then waits in the mixer.
-            audio.open();
+            std::string why;
+            if (!audio.open(why))
+                std::fprintf(stderr, "froze: no sound device to play on (%s): the game plays silent\n", why.c_str());
         }
     }
     return std::nullopt;
@@ -204,6 +200,8 @@ std::unique_ptr<SdlBackend> SdlBackend::open(OplCore core, std::string& error) {
         return nullptr;
     }
     X11Watch::watch(state->presenter.window());
+    state->events.emplace(state->presenter.window());
+    state->pacing.setRefreshPeriod(state->presenter.refreshPeriod());
     state->keys = &state->unattachedKeys;
     SDL_StartTextInput();
     return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(state)));
@@ -222,30 +220,28 @@ void SdlBackend::attach(const Screen& screen, KeyQueue& keys) {
     state_->keys = &keys;
 }
 
-double SdlBackend::now() { return state_->now(); }
+// The program's clock counts whole microseconds: far finer than anything the game times, and a
+// session record writes such a reading in a few digits.
+double SdlBackend::now() { return std::round(state_->now() * 1e6) / 1e6; }
 
 double SdlBackend::startTimeOfDay() { return state_->timeOfDayAtStart; }
 
 void SdlBackend::waitUntil(double deadline) {
     State& state = *state_;
+    // A pause ends on time to the tenth of a millisecond; a polling loop's wait for its next
+    // frame is let end a little later, for one wake-up less.
+    const bool pause = deadline - state.now() > longestFrameWait;
     for (;;) {
         state.pumpEvents();
         if (state.closeRequested) throw ProgramEnd{0, {}};
         const std::optional<double> nextFrame = state.presentIfDue(deadline);
-        const double t = state.now();
-        if (t >= deadline) return;
-        if (deadline - t <= preciseStretch) {
-            sleepUntilMonotonic(state.start + deadline);
-            return;
-        }
-        double wakeAt = deadline - preciseStretch;
-        if (nextFrame) wakeAt = std::min(wakeAt, *nextFrame);
-        const int timeoutMs = static_cast<int>((wakeAt - t) * 1000.0);
-        if (timeoutMs >= 1) {
-            state.waitForEvent(timeoutMs);
-        } else {
-            sleepUntilMonotonic(state.start + std::max(wakeAt, t));
-        }
+        if (state.now() >= deadline) return;
+        if (nextFrame && *nextFrame < deadline)
+            state.waitForEvent(*nextFrame, false);
+        else
+            state.waitForEvent(deadline, pause);
+        // A frame still due goes out after the deadline, never before it.
+        if (state.now() >= deadline) return;
     }
 }
 
@@ -268,9 +264,7 @@ void SdlBackend::holdFinalScreen() {
     while (!state.closeRequested && !state.keyPressed) {
         state.pumpEvents();
         const std::optional<double> nextFrame = state.presentIfDue();
-        int timeoutMs = 250;
-        if (nextFrame) timeoutMs = std::max(1, static_cast<int>((*nextFrame - state.now()) * 1000.0) + 1);
-        state.waitForEvent(timeoutMs);
+        state.waitForEvent(nextFrame ? *nextFrame : state.now() + holdingWake, false);
     }
 }
 

@@ -71,7 +71,7 @@ SdlPresenter::~SdlPresenter() {
 }
 
 bool SdlPresenter::wantsPresent(const Screen& screen) const {
-    return windowDirty_ || !shownAny_ || screen.version() != shownVersion_;
+    return windowDirty_ || !shownAny_ || frame_.behind(screen);
 }
 
 void SdlPresenter::renderReset(bool allTextures) {
@@ -79,33 +79,8 @@ void SdlPresenter::renderReset(bool allTextures) {
     windowDirty_ = true;
 }
 
-std::vector<PixelRect> SdlPresenter::takeFrame(const Screen& screen) {
-    // The game redraws every pass; only what really changed costs anything. The text screen is
-    // compared by its cells, which are far cheaper than its drawn pixels.
-    if (screen.mode() == 0) {
-        cells_.clear();
-        for (int row = 1; row <= screen.rows(); ++row) {
-            for (int column = 1; column <= screen.columns(); ++column) {
-                const TextCell& cell = screen.cell(row, column);
-                cells_.push_back(static_cast<std::uint16_t>(cell.character << 8 | cell.attribute));
-            }
-        }
-        if (shownAny_ && cells_ == shownCells_ && frame_.shows(screen.pixelWidth(), screen.pixelHeight(), screen.palette()))
-            return {};
-        shownCells_.swap(cells_);
-    } else {
-        shownCells_.clear();
-    }
-    screen.renderAttributes(attributes_);
-    return frame_.take(attributes_, screen.pixelWidth(), screen.pixelHeight(), screen.palette());
-}
-
 bool SdlPresenter::present(const Screen& screen) {
-    std::vector<PixelRect> changed;
-    if (!shownAny_ || screen.version() != shownVersion_) {
-        changed = takeFrame(screen);
-        shownVersion_ = screen.version();
-    }
+    const std::vector<PixelRect> changed = frame_.take(screen);
     if (frame_.width() == 0) return false;
     if (shownAny_ && changed.empty() && !windowDirty_) return false;
     if (!picture_->show(frame_, changed, windowDirty_ || !shownAny_)) return false;

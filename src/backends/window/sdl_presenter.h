@@ -1,12 +1,10 @@
 #pragma once
 #include <SDL.h>
 
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "backends/window/shown_frame.h"
+#include "backends/present/shown_frame.h"
 #include "backends/window/window_picture.h"
 
 namespace froze {
@@ -35,19 +33,13 @@ public:
 
 private:
     void setIcon();
-    // Takes the screen's news into the frame; returns what changed in it.
-    std::vector<PixelRect> takeFrame(const Screen& screen);
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<WindowPicture> picture_;
     ShownFrame frame_;
     double refreshPeriod_ = 1.0 / 60.0;
     bool windowDirty_ = true;
-    std::uint64_t shownVersion_ = 0;
     bool shownAny_ = false;
-    std::vector<std::uint8_t> attributes_;
-    std::vector<std::uint16_t> cells_;  // the text screen's characters and attributes
-    std::vector<std::uint16_t> shownCells_;
 };
 
 }  // namespace froze

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "backends/window/picture_layout.h"
-#include "backends/window/shown_frame.h"
+#include "backends/present/shown_frame.h"
 
 namespace froze {
 

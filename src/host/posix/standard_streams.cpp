@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace froze {
 
@@ -18,6 +19,27 @@ bool openStandardDescriptors() {
         }
     }
     return true;
+}
+
+// The descriptor is swapped, not the C stream, so that every library's writes are caught,
+// whatever it writes with. Nothing else of the program writes to standard error meanwhile.
+StandardErrorMuted::StandardErrorMuted() {
+    std::fflush(stderr);
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nowhere < 0) return;
+    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (saved_ >= 0 && dup2(nowhere, STDERR_FILENO) < 0) {
+        ::close(saved_);
+        saved_ = -1;
+    }
+    ::close(nowhere);
+}
+
+StandardErrorMuted::~StandardErrorMuted() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
 }
 
 }  // namespace froze

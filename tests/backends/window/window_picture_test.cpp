@@ -62,6 +62,10 @@ public:
                       FROZE_GAME_DIR);
         window_ = testing::findGameWindow(display_);
         if (!window_) return;
+        // The game sets its window's size once more with its smallest size, which would undo a
+        // resize that came before it.
+        for (int attempt = 0; attempt < 200 && !hasMinimumSize(*window_); ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         // All of it on the screen, where the server keeps its pixels to be read back.
         XMoveResizeWindow(display_, *window_, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
         XSync(display_, False);
@@ -91,6 +95,11 @@ public:
 
 private:
     std::filesystem::path trace() const { return folder_ / "trace.txt"; }
+    bool hasMinimumSize(Window window) const {
+        XSizeHints hints{};
+        long supplied = 0;
+        return XGetWMNormalHints(display_, window, &hints, &supplied) != 0 && (hints.flags & PMinSize) != 0;
+    }
     bool ended() const {
         std::ifstream file(trace());
         std::string line;

@@ -1,7 +1,6 @@
-#include "backends/window/shown_frame.h"
+#include "backends/present/shown_frame.h"
 
 #include <gtest/gtest.h>
-
 
 namespace froze {
 namespace {
@@ -82,6 +81,41 @@ TEST_F(ShownFrameTest, AttributesOfTheWrongSizeAreRefused) {
     EXPECT_TRUE(frame.take(tooFew, width, height, palette).empty());
     EXPECT_EQ(frame.width(), width);
     EXPECT_TRUE(take().empty());
+}
+
+// From the screen itself: what the window and the page take before each frame.
+TEST(ShownFrameOfScreenTest, OnlyWhatTheScreenReallyChangedIsNew) {
+    Screen screen;
+    ShownFrame frame;
+    ASSERT_TRUE(frame.behind(screen));
+    EXPECT_EQ(frame.take(screen), (std::vector<PixelRect>{PixelRect{0, 0, 720, 400}}));
+    EXPECT_FALSE(frame.behind(screen));
+    EXPECT_TRUE(frame.take(screen).empty());
+
+    // The text screen redrawn as it was, then one cell of it changed: 9 x 16 pixels.
+    screen.moveCursor(3, 5);
+    screen.printText("A", false);
+    screen.moveCursor(3, 5);
+    screen.printText(" ", false);
+    EXPECT_TRUE(frame.behind(screen));
+    EXPECT_TRUE(frame.take(screen).empty());
+    screen.moveCursor(3, 5);
+    screen.printText("_", false);
+    const std::vector<PixelRect> cell = frame.take(screen);
+    ASSERT_EQ(cell.size(), 1u);
+    EXPECT_GE(cell[0].x, 4 * 9);
+    EXPECT_LE(cell[0].x + cell[0].width, 5 * 9);
+    EXPECT_GE(cell[0].y, 2 * 16);
+    EXPECT_LE(cell[0].y + cell[0].height, 3 * 16);
+
+    // A graphics mode is a new picture; then a pixel, then a palette entry.
+    screen.setMode(12);
+    EXPECT_EQ(frame.take(screen), (std::vector<PixelRect>{PixelRect{0, 0, 640, 480}}));
+    screen.plotPixel(10, 20, 15);
+    EXPECT_EQ(frame.take(screen), (std::vector<PixelRect>{PixelRect{10, 20, 1, 1}}));
+    screen.setPaletteEntry(15, 63);
+    EXPECT_EQ(frame.take(screen), (std::vector<PixelRect>{PixelRect{0, 0, 640, 480}}));
+    EXPECT_EQ(frame.pixels()[20 * 640 + 10], 0xFFFF0000u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "backends/window/shown_frame.h"
+#include "backends/present/shown_frame.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,6 +32,28 @@ PixelRect around(const std::vector<PixelRect>& rects) {
 }
 
 }  // namespace
+
+std::vector<PixelRect> ShownFrame::take(const Screen& screen) {
+    if (!behind(screen)) return {};
+    taken_ = true;
+    version_ = screen.version();
+    // The text screen is compared by its cells, which are far cheaper than its drawn pixels.
+    if (screen.mode() == 0) {
+        freshCells_.clear();
+        for (int row = 1; row <= screen.rows(); ++row) {
+            for (int column = 1; column <= screen.columns(); ++column) {
+                const TextCell& cell = screen.cell(row, column);
+                freshCells_.push_back(static_cast<std::uint16_t>(cell.character << 8 | cell.attribute));
+            }
+        }
+        if (freshCells_ == cells_ && shows(screen.pixelWidth(), screen.pixelHeight(), screen.palette())) return {};
+        cells_.swap(freshCells_);
+    } else {
+        cells_.clear();
+    }
+    screen.renderAttributes(freshAttributes_);
+    return take(freshAttributes_, screen.pixelWidth(), screen.pixelHeight(), screen.palette());
+}
 
 bool ShownFrame::shows(int width, int height, const std::array<PaletteColour, 256>& palette) const {
     return width == width_ && height == height_ && coloursOf(palette) == colours_;

@@ -1,0 +1,50 @@
+// Without a sound device the window plays silent and says so in one line of its own; what the
+// sound libraries print while they look for a device never reaches the terminal. Needs Xvfb;
+// skipped where there is none.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "support/run_froze.h"
+#include "support/temp_folder.h"
+#include "virtual_screen.h"
+
+namespace froze {
+namespace {
+
+// An ALSA whose default device names a card that is not there: the library prints four lines of
+// its own about it, as it does on a machine without a sound card.
+constexpr const char* cardlessAlsa = "pcm.!default { type hw card { @func card_inum card nocard } }\n";
+
+TEST(NoSoundDeviceTest, TheWindowPlaysSilentAndSaysSoInOneLine) {
+    if (access(testing::xvfbPath, X_OK) != 0) GTEST_SKIP() << "no Xvfb to open a window on";
+    testing::VirtualScreen screen;
+    if (screen.name().empty()) GTEST_SKIP() << "Xvfb is there but would not start";
+    const testing::TempFolder folder("no-sound");
+    setenv("DISPLAY", screen.name().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("ALSA_CONFIG_PATH", folder.write("asound.conf", cardlessAlsa).c_str(), 1);
+    const std::string trace = folder / "trace.txt";
+    testing::RunningProgram game(FROZE_EXECUTABLE, {"--trace", trace, "--keys", "5 space"}, FROZE_GAME_DIR);
+    // The device is looked for after the first frame; the keys are used up after that.
+    for (int attempt = 0; attempt < 200 && folder.read("trace.txt").find(" end ") == std::string::npos; ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    game.sendSignal(SIGTERM);
+    const testing::RunResult result = game.finish(20);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("ALSA_CONFIG_PATH");
+
+    ASSERT_NE(folder.read("trace.txt").find(" end 0"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("ALSA lib"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.rfind("froze: no sound device to play on (", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find("): the game plays silent\n"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
+}
+
+}  // namespace
+}  // namespace froze
