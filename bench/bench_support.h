@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/key_queue.h"
-#include "platform/key_names.h"
-#include "platform/virtual_clock_backend.h"
+#include "backends/headless/virtual_clock_backend.h"
+#include "machine/forwarding_backend.h"
+#include "machine/key_names.h"
+#include "machine/key_queue.h"
 
 namespace froze::bench {
 
@@ -54,10 +54,10 @@ inline std::vector<Key> keysFromTokens(const std::vector<std::string>& tokens) {
 
 // Types `script` into the program one key per `gap` seconds, then calls `afterRead` after every
 // keyboard read (it may end the run by throwing ProgramEnd).
-class ScriptedKeys : public Backend {
+class ScriptedKeys : public ForwardingBackend {
 public:
     ScriptedKeys(Backend& inner, std::vector<Key> script, double gap)
-        : inner_(inner), script_(std::move(script)), gap_(gap) {}
+        : ForwardingBackend(inner), script_(std::move(script)), gap_(gap) {}
 
     std::function<void()> afterRead;
     bool scriptDone() const { return next_ >= script_.size(); }
@@ -65,24 +65,19 @@ public:
 
     void attach(const Screen& screen, KeyQueue& keys) override {
         keys_ = &keys;
-        inner_.attach(screen, keys);
+        ForwardingBackend::attach(screen, keys);
     }
-    double now() override { return inner_.now(); }
-    double startTimeOfDay() override { return inner_.startTimeOfDay(); }
-    void waitUntil(double deadline) override { inner_.waitUntil(deadline); }
     void keyboardRead(bool waitingForPress) override {
-        inner_.keyboardRead(waitingForPress);
-        const double t = inner_.now();
+        ForwardingBackend::keyboardRead(waitingForPress);
+        const double t = inner().now();
         if (!scriptDone() && t >= lastKeyTime_ + gap_) {
             keys_->push(script_[next_++]);
             lastKeyTime_ = t;
         }
         if (afterRead) afterRead();
     }
-    SoundSink& sound() override { return inner_.sound(); }
 
 private:
-    Backend& inner_;
     std::vector<Key> script_;
     double gap_;
     std::size_t next_ = 0;

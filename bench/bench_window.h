@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "base/program.h"
+#include "backends/window/sdl_backend.h"
 #include "bench_support.h"
-#include "flow/dispatcher.h"
-#include "platform/sdl/sdl_backend.h"
+#include "game/flow/dispatcher.h"
+#include "game/state/program.h"
 
 namespace froze::bench {
 

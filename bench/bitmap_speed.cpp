@@ -14,9 +14,9 @@
 #include <limits>
 #include <string>
 
-#include "pictures/show_bitmap.h"
-#include "platform/machine.h"
-#include "platform/virtual_clock_backend.h"
+#include "backends/headless/virtual_clock_backend.h"
+#include "game/pictures/show_bitmap.h"
+#include "machine/machine.h"
 
 namespace {
 

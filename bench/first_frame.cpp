@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "backends/window/sdl_backend.h"
 #include "bench_support.h"
 #include "bench_window.h"
-#include "flow/dispatcher.h"
-#include "base/program.h"
-#include "platform/sdl/sdl_backend.h"
+#include "game/flow/dispatcher.h"
+#include "game/state/program.h"
 
 using namespace froze;
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/mixer.h"
+#include "sound/mixer.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "bench_support.h"
-#include "base/program.h"
-#include "play/play_level.h"
-#include "screens/briefing.h"
-#include "music/song_loader.h"
+#include "game/music/song_loader.h"
+#include "game/play/play_level.h"
+#include "game/screens/briefing.h"
+#include "game/state/program.h"
 
 using namespace froze;
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include "backends/headless/headless_backend.h"
 #include "bench_support.h"
-#include "flow/dispatcher.h"
-#include "base/program.h"
-#include "platform/headless/headless_backend.h"
+#include "game/flow/dispatcher.h"
+#include "game/state/program.h"
 
 using namespace froze;
 

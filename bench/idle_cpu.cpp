@@ -1,11 +1,11 @@
 // The main menu idling in a window for 10 s: CPU time used per second of wall time.
 #include <cstdio>
 
+#include "backends/window/sdl_backend.h"
 #include "bench_support.h"
 #include "bench_window.h"
-#include "flow/dispatcher.h"
-#include "base/program.h"
-#include "platform/sdl/sdl_backend.h"
+#include "game/flow/dispatcher.h"
+#include "game/state/program.h"
 
 using namespace froze;
 

@@ -2,10 +2,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "backends/window/sdl_backend.h"
 #include "bench_support.h"
 #include "bench_window.h"
-#include "platform/machine.h"
-#include "platform/sdl/sdl_backend.h"
+#include "machine/machine.h"
 
 using namespace froze;
 

@@ -2,11 +2,11 @@
 // 480), the splash (320 x 200), the main menu and a level with its music, then the credits.
 #include <cstdio>
 
+#include "backends/window/sdl_backend.h"
 #include "bench_support.h"
 #include "bench_window.h"
-#include "flow/dispatcher.h"
-#include "base/program.h"
-#include "platform/sdl/sdl_backend.h"
+#include "game/flow/dispatcher.h"
+#include "game/state/program.h"
 
 using namespace froze;
 

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "bench_support.h"
-#include "base/program.h"
-#include "music/song_loader.h"
-#include "platform/recording_backend.h"
-#include "platform/replaying_backend.h"
-#include "play/play_level.h"
-#include "screens/briefing.h"
+#include "game/music/song_loader.h"
+#include "game/play/play_level.h"
+#include "game/screens/briefing.h"
+#include "game/state/program.h"
+#include "session/recording_backend.h"
+#include "session/replaying_backend.h"
 
 using namespace froze;
 

@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "base/song_state.h"
-#include "music/sequencer.h"
-#include "music/song_loader.h"
-#include "platform/machine.h"
-#include "platform/mixer.h"
-#include "platform/virtual_clock_backend.h"
+#include "backends/headless/virtual_clock_backend.h"
+#include "game/music/sequencer.h"
+#include "game/music/song_loader.h"
+#include "game/state/song_state.h"
+#include "machine/machine.h"
+#include "sound/mixer.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/machine.h"
-#include "platform/web/web_backend.h"
+#include "backends/web/web_backend.h"
+#include "machine/machine.h"
 
 using namespace froze;
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "base/program.h"
+#include "backends/window/sdl_backend.h"
 #include "bench_support.h"
 #include "bench_window.h"
-#include "flow/dispatcher.h"
-#include "platform/sdl/sdl_backend.h"
+#include "game/flow/dispatcher.h"
+#include "game/state/program.h"
 
 using namespace froze;
 

@@ -29,7 +29,7 @@ file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/generated)
 froze_font_bytes(default8x16 16 FROZE_FONT_16)
 froze_font_bytes(alt-8x8 8 FROZE_FONT_8)
 file(WRITE ${FROZE_FONT_SOURCE}.new
-"#include \"platform/fonts.h\"\n\nnamespace froze {\n\n"
+"#include \"machine/fonts.h\"\n\nnamespace froze {\n\n"
 "namespace {\nconst std::uint8_t glyphs16[256 * 16] = {${FROZE_FONT_16}};\n"
 "const std::uint8_t glyphs8[256 * 8] = {${FROZE_FONT_8}};\n}  // namespace\n\n"
 "const Font& vgaFont8x16() {\n    static const Font font{16, glyphs16};\n    return font;\n}\n\n"

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "backends/headless/virtual_clock_backend.h"
 #include "fuzz_file.h"
-#include "pictures/show_bitmap.h"
-#include "platform/machine.h"
-#include "platform/virtual_clock_backend.h"
+#include "game/pictures/show_bitmap.h"
+#include "machine/machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string picture = froze::fuzz::placeInput(data, size, "picture.bmp");

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_script.h"
+#include "session/key_script.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "base/program.h"
-#include "flow/dispatcher.h"
-#include "platform/machine.h"
-#include "platform/replaying_backend.h"
-#include "platform/session_record.h"
-#include "platform/virtual_clock_backend.h"
+#include "backends/headless/virtual_clock_backend.h"
+#include "game/flow/dispatcher.h"
+#include "game/state/program.h"
+#include "machine/machine.h"
+#include "session/replaying_backend.h"
+#include "session/session_record.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <iterator>
 #include <string>
 
+#include "backends/headless/virtual_clock_backend.h"
 #include "fuzz_file.h"
-#include "music/sequencer.h"
-#include "music/song_loader.h"
+#include "game/music/sequencer.h"
+#include "game/music/song_loader.h"
+#include "machine/machine.h"
 #include "song_text.h"
-#include "platform/machine.h"
-#include "platform/virtual_clock_backend.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = froze::fuzz::placeInput(data, size, "song.qvx");

@@ -1,57 +1,100 @@
-# Checks the layers of src/: a file may include its own folder and the folders below it, never
-# one above; only the windowed backend and the command line may include SDL, and only the
-# browser backend may include emscripten's headers (the browser's API).
-set(layers platform base "pictures;music" play screens flow app)
-set(rank 0)
-foreach(layer ${layers})
-  foreach(folder ${layer})
-    set(rank_of_${folder} ${rank})
-  endforeach()
-  math(EXPR rank "${rank} + 1")
+cmake_minimum_required(VERSION 3.20)
+# Checks the rooms of src/: a file may include headers of its own room and of the rooms its row
+# below allows, nothing else; the system's own interfaces (SDL, X11, emscripten, POSIX, Windows)
+# only in the rooms that stand in for a system.
+set(rooms
+  common "-"
+  host "common"
+  machine "common,host"
+  sound "common,machine"
+  inspect "common,machine"
+  session "common,host,machine,sound,inspect"
+  game/state "common,machine"
+  game/ui "common,machine,game/state"
+  game/pictures "common,machine,game/state"
+  game/music "common,machine,game/state"
+  game/play "common,machine,game/state,game/ui,game/pictures,game/music"
+  game/screens "common,machine,game/state,game/ui,game/pictures,game/music,game/play"
+  game/flow "common,machine,game/state,game/ui,game/pictures,game/music,game/play,game/screens"
+  backends/headless "common,machine,sound,session"
+  backends/window "common,host,machine,sound,inspect"
+  backends/web "common,host,machine,sound,inspect"
+  app "common,host,machine,sound,inspect,session,game/state,game/flow,backends/headless,backends/window,backends/web")
+# (Lists inside a row are separated by commas.)
+# Which room may use which of the system's interfaces, and the includes that show each.
+set(system_interfaces
+  SDL "backends/window" "(SDL2/)?SDL"
+  X11 "backends/window" "X11/"
+  emscripten "backends/web" "emscripten"
+  POSIX "host,backends/window,app" "(unistd|fcntl|signal|dirent|pwd|sys/[a-z_]+)\\.h"
+  Windows "host,app" "(windows|io|fcntl|direct)\\.h|winbase|shellapi")
+
+set(names "")
+list(LENGTH rooms count)
+math(EXPR last "${count} - 1")
+foreach(i RANGE 0 ${last} 2)
+  math(EXPR j "${i} + 1")
+  list(GET rooms ${i} room)
+  list(GET rooms ${j} allowed)
+  string(REPLACE "/" "_" key ${room})
+  string(REPLACE "," ";" allowed "${allowed}")
+  set(allowed_${key} "${allowed}")
+  list(APPEND names ${room})
 endforeach()
+
+# The room of a path below src/: the longest room name it starts with.
+function(room_of path out)
+  set(found "")
+  foreach(room ${names})
+    string(LENGTH "${room}" length)
+    string(LENGTH "${found}" found_length)
+    if(path MATCHES "^${room}/" AND length GREATER found_length)
+      set(found ${room})
+    endif()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
 
 file(GLOB_RECURSE sources ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.h)
 set(faults "")
 foreach(file ${sources})
   file(RELATIVE_PATH relative ${SOURCE_DIR}/src ${file})
-  string(REGEX MATCH "^[^/]+" folder ${relative})
-  set(own "${rank_of_${folder}}")
-  if("${own}" STREQUAL "")
-    string(APPEND faults "${relative}: folder ${folder} has no layer\n")
+  room_of(${relative} own)
+  if(own STREQUAL "")
+    string(APPEND faults "${relative}: in no room\n")
     continue()
   endif()
-  if(NOT relative MATCHES "^platform/sdl/" AND NOT relative MATCHES "^app/")
-    file(STRINGS ${file} hits REGEX "#[ \t]*include[ \t]*[<\"](SDL2/)?SDL")
-    if(hits)
-      string(APPEND faults "${relative} includes SDL: only platform/sdl and app may\n")
-    endif()
-  endif()
-  if(NOT relative MATCHES "^platform/web/")
-    file(STRINGS ${file} hits REGEX "#[ \t]*include[ \t]*[<\"]emscripten")
-    if(hits)
-      string(APPEND faults "${relative} includes emscripten: only platform/web may\n")
-    endif()
-  endif()
-  file(STRINGS ${file} includes REGEX "^#[ \t]*include[ \t]*\"[^/\"]+/")
+  string(REPLACE "/" "_" own_key ${own})
+  file(STRINGS ${file} includes REGEX "^#[ \t]*include[ \t]*\"[^\"]+/")
   foreach(line ${includes})
-    string(REGEX REPLACE "^#[ \t]*include[ \t]*\"([^/\"]+)/.*" "\\1" target ${line})
-    set(target_rank "${rank_of_${target}}")
-    if("${target_rank}" STREQUAL "")
+    string(REGEX REPLACE "^#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" target ${line})
+    room_of(${target} target_room)
+    if(target_room STREQUAL "" OR target_room STREQUAL own)
       continue()
     endif()
-    if("${target_rank}" GREATER "${own}")
-      string(APPEND faults "${relative} includes ${target}/, a layer above ${folder}/\n")
+    if(NOT target_room IN_LIST allowed_${own_key})
+      string(APPEND faults "${relative} includes ${target}: ${own}/ may not use ${target_room}/\n")
     endif()
   endforeach()
-  # A backend is chosen by the command line alone: the core and the game never name one.
-  if(NOT relative MATCHES "^platform/(sdl|headless|web)/" AND NOT relative MATCHES "^app/")
-    file(STRINGS ${file} backends REGEX "#[ \t]*include[ \t]*\"platform/(sdl|headless|web)/")
-    if(backends)
-      string(APPEND faults "${relative} includes a backend\n")
+  list(LENGTH system_interfaces interface_count)
+  math(EXPR interface_last "${interface_count} - 1")
+  foreach(i RANGE 0 ${interface_last} 3)
+    math(EXPR j "${i} + 1")
+    math(EXPR k "${i} + 2")
+    list(GET system_interfaces ${i} interface)
+    list(GET system_interfaces ${j} users)
+    list(GET system_interfaces ${k} pattern)
+    string(REPLACE "," "|" users_pattern "${users}")
+    if(own MATCHES "^(${users_pattern})(/|$)")
+      continue()
     endif()
-  endif()
+    file(STRINGS ${file} hits REGEX "^#[ \t]*include[ \t]*<(${pattern})")
+    if(hits)
+      string(APPEND faults "${relative} uses ${interface}: only ${users} may\n")
+    endif()
+  endforeach()
 endforeach()
 if(faults)
   message(FATAL_ERROR "${faults}")
 endif()
-message(STATUS "every include points down a layer; no SDL outside the windowed backend, no browser API outside the browser backend")
+message(STATUS "every include stays within what its room may use; the system's interfaces only in the rooms that stand in for it")

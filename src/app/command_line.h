@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/mixer.h"
+#include "sound/mixer.h"
 
 namespace froze {
 

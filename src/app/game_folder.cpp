@@ -19,10 +19,4 @@ std::optional<std::filesystem::path> defaultGameFolder(const std::filesystem::pa
                           "'; give their folder with --data DIR");
 }
 
-std::filesystem::path runningExecutable() {
-    std::error_code error;
-    std::filesystem::path file = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : file;
-}
-
 }  // namespace froze

@@ -19,7 +19,4 @@ struct GameFolderError : std::runtime_error {
 // GameFolderError when `executable` is in none of these places.
 std::optional<std::filesystem::path> defaultGameFolder(const std::filesystem::path& executable);
 
-// The file of the running program, or an empty path when the system does not tell.
-std::filesystem::path runningExecutable();
-
 }  // namespace froze

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "base/program.h"
-#include "flow/dispatcher.h"
-#include "platform/machine.h"
-#include "platform/recording_backend.h"
-#include "platform/session_record.h"
-#include "platform/web/web_backend.h"
+#include "backends/web/web_backend.h"
+#include "game/flow/dispatcher.h"
+#include "game/state/program.h"
+#include "machine/machine.h"
+#include "session/recording_backend.h"
+#include "session/session_record.h"
 
 namespace {
 

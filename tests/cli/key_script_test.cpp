@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "platform/headless/headless_backend.h"
-#include "platform/key_names.h"
-#include "platform/key_script.h"
-#include "platform/machine.h"
+#include "backends/headless/headless_backend.h"
+#include "machine/key_names.h"
+#include "machine/machine.h"
+#include "session/key_script.h"
 
 namespace froze {
 namespace {
@@ -156,7 +156,14 @@ TEST(HeadlessBackend, ReadsAStreamScriptOnlyAsFarAsNeeded) {
     EXPECT_EQ(run.machine.readKey(), "a");
     EXPECT_EQ(std::ftell(stream), 2);
     EXPECT_EQ(run.machine.readKey(), extendedKey(scan::up));
-    EXPECT_THROW(run.machine.readKey(), KeyScriptError);
+    // A bad token read while the game runs ends it as a bad command line does.
+    try {
+        run.machine.readKey();
+        ADD_FAILURE() << "the bad token was taken";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.status, 2);
+        EXPECT_EQ(end.message, "unknown key script token 'bogus'");
+    }
     std::fclose(stream);
 }
 

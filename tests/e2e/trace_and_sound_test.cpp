@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "common/little_endian.h"
 #include "game_folder.h"
-#include "platform/little_endian.h"
 #include "screen_player.h"
 
 namespace froze::e2e {

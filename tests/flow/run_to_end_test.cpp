@@ -3,9 +3,9 @@
 #include <functional>
 #include <new>
 
-#include "base/program.h"
-#include "flow/dispatcher.h"
-#include "platform/key_script.h"
+#include "game/flow/dispatcher.h"
+#include "game/state/program.h"
+#include "machine/program_end.h"
 #include "support/fake_backend.h"
 
 namespace froze {
@@ -32,7 +32,7 @@ TEST(RunToEnd, EveryWayOutOfTheProgramBecomesAnEndWithAStatusAndAMessage) {
         {"memory", [] { throw std::bad_alloc(); }, 1, "out of memory"},
         {"output", [] { throw OutputFailure("cannot write the screenshot 'x.png'"); }, 1,
          "cannot write the screenshot 'x.png'"},
-        {"late key script token", [] { throw KeyScriptError("unknown key script token 'zz'"); }, 2,
+        {"late key script token", [] { throw ProgramEnd{2, "unknown key script token 'zz'", true}; }, 2,
          "unknown key script token 'zz'"},
         {"anything else", [] { throw std::length_error("vector"); }, 1, "vector"},
     };

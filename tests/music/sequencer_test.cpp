@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "music/sequencer.h"
-#include "platform/machine.h"
+#include "game/music/sequencer.h"
+#include "machine/machine.h"
 #include "support/fake_backend.h"
 #include "support/song_fixture.h"
 

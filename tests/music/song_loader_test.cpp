@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <limits>
 
-#include "music/song_loader.h"
-#include "platform/machine.h"
+#include "game/music/song_loader.h"
+#include "machine/machine.h"
 #include "support/fake_backend.h"
 #include "support/song_fixture.h"
 

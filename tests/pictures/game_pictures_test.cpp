@@ -5,9 +5,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "pictures/show_bitmap.h"
-#include "platform/little_endian.h"
-#include "platform/machine.h"
+#include "common/little_endian.h"
+#include "game/pictures/show_bitmap.h"
+#include "machine/machine.h"
 #include "support/fake_backend.h"
 
 namespace froze {

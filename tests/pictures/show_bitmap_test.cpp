@@ -8,10 +8,10 @@
 #include <functional>
 #include <optional>
 
+#include "game/pictures/show_bitmap.h"
+#include "inspect/screen_reader.h"
+#include "machine/machine.h"
 #include "support/bmp_fixture.h"
-#include "pictures/show_bitmap.h"
-#include "platform/machine.h"
-#include "platform/screen_reader.h"
 #include "support/fake_backend.h"
 
 namespace froze {

@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 #include "support/fake_backend.h"
 
 namespace froze {

@@ -1,4 +1,4 @@
-#include "platform/number_text.h"
+#include "common/number_text.h"
 
 #include <gtest/gtest.h>
 

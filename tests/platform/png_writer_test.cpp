@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_writer.h"
-#include "platform/screen.h"
+#include "inspect/png_writer.h"
+#include "machine/screen.h"
 #include "support/full_device.h"
 
 namespace froze {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 #include "support/fake_backend.h"
 
 namespace froze {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/screen.h"
+#include "machine/screen.h"
 
 namespace froze {
 namespace {

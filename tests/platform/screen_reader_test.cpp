@@ -4,8 +4,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/screen.h"
-#include "platform/screen_reader.h"
+#include "inspect/screen_reader.h"
+#include "machine/screen.h"
 #include "support/screen_cells.h"
 
 namespace froze {

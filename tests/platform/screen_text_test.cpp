@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_end.h"
-#include "platform/screen.h"
-#include "platform/screen_reader.h"
+#include "inspect/screen_reader.h"
+#include "machine/program_end.h"
+#include "machine/screen.h"
 
 namespace froze {
 namespace {

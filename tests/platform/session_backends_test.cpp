@@ -4,9 +4,9 @@
 #include <map>
 #include <string>
 
-#include "platform/machine.h"
-#include "platform/recording_backend.h"
-#include "platform/replaying_backend.h"
+#include "machine/machine.h"
+#include "session/recording_backend.h"
+#include "session/replaying_backend.h"
 #include "support/fake_backend.h"
 
 namespace froze {

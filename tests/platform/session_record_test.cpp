@@ -5,8 +5,8 @@
 
 #include <unistd.h>
 
-#include "platform/file_fingerprint.h"
-#include "platform/session_record.h"
+#include "session/file_fingerprint.h"
+#include "session/session_record.h"
 
 namespace froze {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/typematic.h"
+#include "machine/typematic.h"
 
 #include <gtest/gtest.h>
 

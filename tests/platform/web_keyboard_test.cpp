@@ -1,4 +1,4 @@
-#include "platform/web/web_keyboard.h"
+#include "backends/web/web_keyboard.h"
 
 #include <gtest/gtest.h>
 

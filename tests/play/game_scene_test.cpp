@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "play/game_scene.h"
+#include "game/play/game_scene.h"
 #include "support/game_driver.h"
 
 namespace froze {

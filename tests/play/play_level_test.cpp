@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "play/play_level.h"
-#include "screens/briefing.h"
+#include "game/play/play_level.h"
+#include "game/screens/briefing.h"
 #include "support/game_driver.h"
 
 namespace froze {

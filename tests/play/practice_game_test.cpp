@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "play/practice_game.h"
+#include "game/play/practice_game.h"
 #include "support/game_driver.h"
 
 namespace froze {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "screens/briefing.h"
+#include "game/screens/briefing.h"
 #include "support/game_driver.h"
 
 namespace froze {

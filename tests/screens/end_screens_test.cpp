@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "game/pictures/show_bitmap.h"
+#include "game/screens/lose_screen.h"
+#include "game/screens/win_screen.h"
+#include "game/state/program.h"
+#include "inspect/screen_reader.h"
+#include "machine/key_names.h"
 #include "support/bmp_fixture.h"
-#include "base/program.h"
-#include "screens/lose_screen.h"
-#include "pictures/show_bitmap.h"
-#include "screens/win_screen.h"
-#include "platform/key_names.h"
-#include "platform/screen_reader.h"
 #include "support/fake_backend.h"
 
 namespace froze {

@@ -8,11 +8,11 @@
 #include <optional>
 #include <vector>
 
+#include "game/screens/main_menu.h"
+#include "game/state/program.h"
+#include "inspect/png_writer.h"
+#include "inspect/screen_reader.h"
 #include "support/bmp_fixture.h"
-#include "screens/main_menu.h"
-#include "base/program.h"
-#include "platform/png_writer.h"
-#include "platform/screen_reader.h"
 #include "support/fake_backend.h"
 #include "support/screen_cells.h"
 

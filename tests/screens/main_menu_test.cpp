@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
+#include "game/screens/main_menu.h"
+#include "game/state/program.h"
+#include "game/ui/highlight_menu.h"
 #include "support/fake_backend.h"
-#include "base/highlight_menu.h"
-#include "screens/main_menu.h"
-#include "base/program.h"
 
 namespace froze {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <unistd.h>
 
-#include "screens/difficulty_menu.h"
-#include "screens/speed_question.h"
-#include "screens/practice_menu.h"
+#include "game/screens/difficulty_menu.h"
+#include "game/screens/practice_menu.h"
+#include "game/screens/speed_question.h"
 #include "support/game_driver.h"
 
 namespace froze {

@@ -1,4 +1,4 @@
-#include "platform/mixer.h"
+#include "sound/mixer.h"
 
 #include <gtest/gtest.h>
 

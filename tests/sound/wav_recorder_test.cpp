@@ -1,4 +1,4 @@
-#include "platform/wav_recorder.h"
+#include "sound/wav_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/little_endian.h"
+#include "common/little_endian.h"
 #include "sound_fixture.h"
 
 namespace froze::testing {

@@ -1,4 +1,4 @@
-#include "platform/web/web_audio.h"
+#include "backends/web/web_audio.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "platform/little_endian.h"
+#include "common/little_endian.h"
 
 namespace froze::testing {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_queue.h"
-#include "platform/program_end.h"
-#include "platform/virtual_clock_backend.h"
+#include "backends/headless/virtual_clock_backend.h"
+#include "machine/key_queue.h"
+#include "machine/program_end.h"
 
 namespace froze::testing {
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "base/program.h"
-#include "music/song_format.h"
-#include "platform/screen.h"
-#include "platform/screen_reader.h"
+#include "game/music/song_format.h"
+#include "game/state/program.h"
+#include "inspect/screen_reader.h"
+#include "machine/screen.h"
 #include "support/fake_backend.h"
 #include "support/screen_cells.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "base/song_state.h"
-#include "platform/little_endian.h"
+#include "common/little_endian.h"
+#include "game/state/song_state.h"
 
 namespace froze::testing {
 

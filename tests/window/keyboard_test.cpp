@@ -1,4 +1,4 @@
-#include "platform/sdl/sdl_keyboard.h"
+#include "backends/window/sdl_keyboard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/sharp_scaler.h"
+#include "backends/window/sharp_scaler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/shown_frame.h"
+#include "backends/window/shown_frame.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sdl/window_icon.h"
+#include "backends/window/window_icon.h"
 #include "support/run_froze.h"
 #include "virtual_screen.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "platform/little_endian.h"
+#include "common/little_endian.h"
 
 namespace froze::pictures {
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/fonts.h"
+#include "machine/fonts.h"
 
 namespace froze::pictures {
 

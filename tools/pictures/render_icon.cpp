@@ -1,6 +1,6 @@
 // Renders an application icon from a scene script drawn in the top-left corner of the picture:
 // render_icon [--cpp] SCRIPT CROP ART_SIZE ICON_SIZE OUTPUT
-// as a PNG, or with --cpp as the C++ source of froze::windowIcon() (platform/sdl/window_icon.h).
+// as a PNG, or with --cpp as the C++ source of froze::windowIcon() (backends/window/window_icon.h).
 #include <png.h>
 
 #include <fstream>
@@ -28,7 +28,7 @@ bool writeRgbaPng(const std::string& path, const froze::pictures::Icon& icon) {
 bool writeCppSource(const std::string& path, const froze::pictures::Icon& icon) {
     std::ofstream out(path);
     out << "// Made by render_icon from the icon's scene script.\n"
-           "#include \"platform/sdl/window_icon.h\"\n\nnamespace froze {\n\nnamespace {\n"
+           "#include \"backends/window/window_icon.h\"\n\nnamespace froze {\n\nnamespace {\n"
            "const std::uint8_t rgba[] = {";
     for (std::size_t i = 0; i < icon.rgba.size(); ++i) {
         if (i % 16 == 0) out << "\n   ";

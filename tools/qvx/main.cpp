@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "song_text.h"
 #include "render.h"
+#include "song_text.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
-#include "music/fm_chip.h"
-#include "music/sequencer.h"
-#include "music/song_loader.h"
-#include "platform/machine.h"
-#include "platform/virtual_clock_backend.h"
-#include "platform/wav_recorder.h"
+#include "backends/headless/virtual_clock_backend.h"
+#include "game/music/fm_voices.h"
+#include "game/music/sequencer.h"
+#include "game/music/song_loader.h"
+#include "machine/machine.h"
+#include "sound/wav_recorder.h"
 
 namespace froze::qvx {
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "music/song_format.h"
+#include "game/music/song_format.h"
 
 namespace froze::qvx {
 

@@ -2,8 +2,8 @@
 // then "key taken" on the standard output once a key has come.
 #include <cstdio>
 
-#include "platform/machine.h"
-#include "platform/web/web_backend.h"
+#include "backends/web/web_backend.h"
+#include "machine/machine.h"
 
 using namespace froze;
 

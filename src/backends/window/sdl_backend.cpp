@@ -1,0 +1,281 @@
+#include "backends/window/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "backends/window/sdl_audio.h"
+#include "backends/window/sdl_keyboard.h"
+#include "backends/window/sdl_presenter.h"
+#include "backends/window/x11_watch.h"
+#include "host/clock.h"
+#include "inspect/png_writer.h"
+#include "machine/key_queue.h"
+#include "machine/program_end.h"
+#include "machine/screen.h"
+#include "sound/discarding_sound_sink.h"
+
+namespace froze {
+
+namespace {
+
+// The last stretch of a wait is slept precisely instead of waiting for events, whose timeout
+// counts in whole milliseconds.
+constexpr double preciseStretch = 0.0015;
+// A frame's cost is remembered as the recent worst, fading slowly, plus a margin.
+constexpr double presentMargin = 0.0005;
+constexpr double presentCostDecay = 0.98;
+// Input is looked for at most this often; a key then waits no longer than this to be seen.
+constexpr double pumpInterval = 0.002;
+
+// The first free froze-NNNN.png in `folder`.
+std::optional<std::string> nextScreenshotName(const std::filesystem::path& folder) {
+    for (int number = 1; number <= 9999; ++number) {
+        char name[32];
+        std::snprintf(name, sizeof name, "froze-%04d.png", number);
+        const std::filesystem::path path = folder / name;
+        std::error_code error;
+        if (!std::filesystem::exists(path, error) && !error) return path.string();
+    }
+    return std::nullopt;
+}
+
+// SDL falls back to drivers that draw nowhere; a window nobody sees is no window, unless asked
+// for by name.
+bool hasDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return false;
+    const std::string_view name(driver);
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return (name != "offscreen" && name != "dummy") || (asked != nullptr && name == asked);
+}
+
+}  // namespace
+
+struct SdlBackend::State {
+    explicit State(OplCore core) : audio(core, [this] { return now(); }) {}
+
+    double now() const { return monotonicSeconds() - start; }
+
+    void handle(const SDL_Event& event);
+    // Takes in the window system's news; asking it costs system calls, so not more often than
+    // every pumpInterval.
+    void pumpEvents();
+    // Sleeps until an event comes or `timeoutMs` passes, and handles the event.
+    void waitForEvent(int timeoutMs);
+    // Presents when the screen or the window has news, a display refresh has passed since the
+    // last frame and a frame can be drawn before `finishBy`; returns when the next frame may go
+    // out if one is still waiting.
+    std::optional<double> presentIfDue(double finishBy = std::numeric_limits<double>::infinity());
+    void saveScreenshot();
+
+    double start = monotonicSeconds();
+    double timeOfDayAtStart = localTimeOfDay();
+    SdlPresenter presenter;
+    SdlKeyboard keyboard;
+    SdlAudio audio;
+    DiscardingSoundSink silence;
+    const Screen* screen = nullptr;
+    std::filesystem::path screenshotFolder = ".";
+    KeyQueue* keys = nullptr;
+    KeyQueue unattachedKeys;
+    double lastPresent = -1.0;
+    std::optional<double> firstPresent;  // the audio device is opened then
+    double lastPump = -1.0;
+    double presentCost = 0.0;  // what a frame has cost lately, with a margin
+    bool closeRequested = false;
+    bool keyPressed = false;  // any key typed since holdFinalScreen began looking
+};
+
+void SdlBackend::State::saveScreenshot() {
+    if (screen == nullptr) return;
+    const std::optional<std::string> name = nextScreenshotName(screenshotFolder);
+    if (!name || !writeScreenPng(*screen, *name))
+        std::fprintf(stderr, "froze: cannot save a screenshot in '%s'\n", screenshotFolder.string().c_str());
+}
+
+void SdlBackend::State::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            closeRequested = true;
+            return;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: closeRequested = true; break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: keyboard.releaseAll(); break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN: presenter.invalidate(); break;
+                default: break;
+            }
+            return;
+        case SDL_SYSWMEVENT:
+            X11Watch::handle(event);
+            if (X11Watch::windowLost()) closeRequested = true;
+            return;
+        case SDL_RENDER_TARGETS_RESET: presenter.renderReset(false); return;
+        case SDL_RENDER_DEVICE_RESET: presenter.renderReset(true); return;
+        case SDL_KEYDOWN:
+            if (SdlKeyboard::isHostKey(event.key)) {
+                if (event.key.repeat == 0) {
+                    if (event.key.keysym.sym == SDLK_PRINTSCREEN) saveScreenshot();
+                    else presenter.toggleFullscreen();
+                }
+                return;
+            }
+            if (event.key.repeat == 0 && !SdlKeyboard::isModifier(event.key.keysym.sym)) keyPressed = true;
+            keyboard.handle(event, now(), *keys);
+            return;
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+            keyboard.handle(event, now(), *keys);
+            return;
+        default:
+            return;
+    }
+}
+
+void SdlBackend::State::pumpEvents() {
+    const double t = now();
+    if (t - lastPump >= pumpInterval) {
+        SDL_PumpEvents();
+        lastPump = t;
+    }
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
+    if (X11Watch::windowLost()) closeRequested = true;
+    keyboard.deliverRepeats(t, *keys);
+}
+
+void SdlBackend::State::waitForEvent(int timeoutMs) {
+    SDL_Event event;
+    const bool got = SDL_WaitEventTimeout(&event, timeoutMs) != 0;
+    lastPump = now();
+    if (got) handle(event);
+    if (X11Watch::windowLost()) closeRequested = true;
+}
+
+std::optional<double> SdlBackend::State::presentIfDue(double finishBy) {
+    if (screen == nullptr || !presenter.wantsPresent(*screen)) return std::nullopt;
+    const double t = now();
+    const double allowedAt = lastPresent < 0.0 ? t : lastPresent + presenter.refreshPeriod();
+    if (t < allowedAt) return allowedAt;
+    // A frame must not make a pause late; it goes out after the pause instead.
+    if (t + presentCost > finishBy) return std::nullopt;
+    const bool presented = presenter.present(*screen);
+    const double cost = now() - t;
+    presentCost = std::max(cost + presentMargin, presentCost * presentCostDecay);
+    if (presented) {
+        lastPresent = t;
+        if (!firstPresent) {
+            firstPresent = t;
+            // Opening the device can take a tenth of a second; the window comes first. Sound
+            // made until then waits in the mixer.
+            audio.open();
+        }
+    }
+    return std::nullopt;
+}
+
+std::unique_ptr<SdlBackend> SdlBackend::open(OplCore core, std::string& error) {
+    // The window surface that SDL's software renderer draws into is the system's own, never one
+    // emulated through an accelerated renderer (a GL driver alone takes some 80 MB).
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    X11Watch::takeErrors();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    if (!hasDisplay()) {
+        SDL_Quit();
+        error = "no display found";
+        return nullptr;
+    }
+    auto state = std::make_unique<State>(core);
+    if (!state->presenter.open(error)) {
+        state.reset();
+        SDL_Quit();
+        return nullptr;
+    }
+    X11Watch::watch(state->presenter.window());
+    state->keys = &state->unattachedKeys;
+    SDL_StartTextInput();
+    return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(state)));
+}
+
+SdlBackend::SdlBackend(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+SdlBackend::~SdlBackend() {
+    state_.reset();
+    if (X11Watch::windowLost()) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    else SDL_Quit();
+}
+
+void SdlBackend::attach(const Screen& screen, KeyQueue& keys) {
+    state_->screen = &screen;
+    state_->keys = &keys;
+}
+
+double SdlBackend::now() { return state_->now(); }
+
+double SdlBackend::startTimeOfDay() { return state_->timeOfDayAtStart; }
+
+void SdlBackend::waitUntil(double deadline) {
+    State& state = *state_;
+    for (;;) {
+        state.pumpEvents();
+        if (state.closeRequested) throw ProgramEnd{0, {}};
+        const std::optional<double> nextFrame = state.presentIfDue(deadline);
+        const double t = state.now();
+        if (t >= deadline) return;
+        if (deadline - t <= preciseStretch) {
+            sleepUntilMonotonic(state.start + deadline);
+            return;
+        }
+        double wakeAt = deadline - preciseStretch;
+        if (nextFrame) wakeAt = std::min(wakeAt, *nextFrame);
+        const int timeoutMs = static_cast<int>((wakeAt - t) * 1000.0);
+        if (timeoutMs >= 1) {
+            state.waitForEvent(timeoutMs);
+        } else {
+            sleepUntilMonotonic(state.start + std::max(wakeAt, t));
+        }
+    }
+}
+
+void SdlBackend::keyboardRead(bool) {
+    State& state = *state_;
+    state.pumpEvents();
+    if (state.closeRequested) throw ProgramEnd{0, {}};
+    state.presentIfDue();
+}
+
+SoundSink& SdlBackend::sound() {
+    if (!state_->firstPresent || state_->audio.active()) return state_->audio.mixer();
+    return state_->silence;
+}
+
+void SdlBackend::holdFinalScreen() {
+    State& state = *state_;
+    state.keys = &state.unattachedKeys;
+    state.keyPressed = false;
+    while (!state.closeRequested && !state.keyPressed) {
+        state.pumpEvents();
+        const std::optional<double> nextFrame = state.presentIfDue();
+        int timeoutMs = 250;
+        if (nextFrame) timeoutMs = std::max(1, static_cast<int>((*nextFrame - state.now()) * 1000.0) + 1);
+        state.waitForEvent(timeoutMs);
+    }
+}
+
+std::optional<double> SdlBackend::firstPresentTime() const { return state_->firstPresent; }
+
+void SdlBackend::saveScreenshotsIn(const std::filesystem::path& folder) { state_->screenshotFolder = folder; }
+
+}  // namespace froze

@@ -1,0 +1,42 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "machine/backend.h"
+#include "sound/mixer.h"
+
+namespace froze {
+
+// The windowed backend: a window titled "TundRalia FroZe", the keyboard, the audio device.
+class SdlBackend : public Backend {
+public:
+    // nullptr and `error` set when no window can be opened (no display).
+    static std::unique_ptr<SdlBackend> open(OplCore core, std::string& error);
+    ~SdlBackend() override;
+
+    void attach(const Screen& screen, KeyQueue& keys) override;
+    double now() override;
+    double startTimeOfDay() override;
+    void waitUntil(double deadline) override;
+    void keyboardRead(bool waitingForPress) override;
+    SoundSink& sound() override;
+
+    // After the program has ended, with its Machine still there: keep the final screen until a
+    // key or the window's close.
+    void holdFinalScreen();
+
+    // PrintScreen saves into `folder` (the working directory until this is called).
+    void saveScreenshotsIn(const std::filesystem::path& folder);
+
+    // Program time at which the window first showed a frame, for start-up measurements.
+    std::optional<double> firstPresentTime() const;
+
+private:
+    struct State;
+    explicit SdlBackend(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace froze

@@ -1,0 +1,38 @@
+#pragma once
+#include <SDL.h>
+
+#include <optional>
+
+#include "machine/key_queue.h"
+#include "machine/typematic.h"
+
+namespace froze {
+
+// Turns SDL keyboard events into the keys a PC keyboard delivers, with its typematic. The host's
+// own repeats are ignored.
+class SdlKeyboard {
+public:
+    static constexpr double repeatDelay = Typematic::repeatDelay;
+    static constexpr double repeatPeriod = Typematic::repeatPeriod;
+
+    // Handles a keyboard event at program time `now`; keys typed go into `keys`.
+    void handle(const SDL_Event& event, double now, KeyQueue& keys);
+    // Pushes the repeats of the held key that fell due up to `now`.
+    void deliverRepeats(double now, KeyQueue& keys) { typematic_.deliverRepeats(now, keys); }
+    // Focus lost: the key-up may never arrive, so nothing stays held.
+    void releaseAll() { typematic_.releaseAll(); }
+
+    // Alt+Enter and PrintScreen belong to the window, never to the game.
+    static bool isHostKey(const SDL_KeyboardEvent& event);
+    // Shift, Ctrl, Alt and the locks type nothing by themselves.
+    static bool isModifier(SDL_Keycode keycode);
+
+private:
+    Typematic typematic_;
+    // The key-down whose character the next text event carries.
+    std::optional<SDL_Scancode> textScancode_;
+    double textPressTime_ = 0.0;
+    bool dropNextText_ = false;
+};
+
+}  // namespace froze

@@ -1,0 +1,85 @@
+#include "backends/window/shown_frame.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "inspect/png_writer.h"
+
+namespace froze {
+
+namespace {
+
+std::array<std::uint32_t, 256> coloursOf(const std::array<PaletteColour, 256>& palette) {
+    std::array<std::uint32_t, 256> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        colours[i] = 0xFF000000u | static_cast<std::uint32_t>(dacTo8Bit(palette[i].red & 63)) << 16 |
+                     static_cast<std::uint32_t>(dacTo8Bit(palette[i].green & 63)) << 8 |
+                     static_cast<std::uint32_t>(dacTo8Bit(palette[i].blue & 63));
+    }
+    return colours;
+}
+
+PixelRect around(const std::vector<PixelRect>& rects) {
+    int left = rects.front().x, top = rects.front().y;
+    int right = left + rects.front().width, bottom = top + rects.front().height;
+    for (const PixelRect& rect : rects) {
+        left = std::min(left, rect.x);
+        top = std::min(top, rect.y);
+        right = std::max(right, rect.x + rect.width);
+        bottom = std::max(bottom, rect.y + rect.height);
+    }
+    return PixelRect{left, top, right - left, bottom - top};
+}
+
+}  // namespace
+
+bool ShownFrame::shows(int width, int height, const std::array<PaletteColour, 256>& palette) const {
+    return width == width_ && height == height_ && coloursOf(palette) == colours_;
+}
+
+std::vector<PixelRect> ShownFrame::take(const std::vector<std::uint8_t>& attributes, int width, int height,
+                                        const std::array<PaletteColour, 256>& palette) {
+    const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (width <= 0 || height <= 0 || attributes.size() != count) return {};
+    const std::array<std::uint32_t, 256> colours = coloursOf(palette);
+    const auto rowLength = static_cast<std::size_t>(width);
+    std::vector<PixelRect> changed;
+    if (width != width_ || height != height_ || colours != colours_) {
+        width_ = width;
+        height_ = height;
+        colours_ = colours;
+        attributes_ = attributes;
+        pixels_.resize(count);
+        for (std::size_t i = 0; i < count; ++i) pixels_[i] = colours_[attributes_[i]];
+        changed.push_back(PixelRect{0, 0, width, height});
+        return changed;
+    }
+    // Rows that changed, in bands of neighbouring rows, each as wide as its changes.
+    for (int y = 0; y < height; ++y) {
+        const std::size_t start = static_cast<std::size_t>(y) * rowLength;
+        const std::uint8_t* fresh = attributes.data() + start;
+        std::uint8_t* shown = attributes_.data() + start;
+        if (std::memcmp(fresh, shown, rowLength) == 0) continue;
+        std::size_t first = 0, last = rowLength - 1;
+        while (fresh[first] == shown[first]) ++first;
+        while (fresh[last] == shown[last]) --last;
+        for (std::size_t x = first; x <= last; ++x) {
+            shown[x] = fresh[x];
+            pixels_[start + x] = colours_[fresh[x]];
+        }
+        const int left = static_cast<int>(first), right = static_cast<int>(last) + 1;
+        PixelRect* band = changed.empty() ? nullptr : &changed.back();
+        if (band != nullptr && band->y + band->height == y) {
+            const int bandRight = std::max(band->x + band->width, right);
+            band->x = std::min(band->x, left);
+            band->width = bandRight - band->x;
+            ++band->height;
+        } else {
+            changed.push_back(PixelRect{left, y, right - left, 1});
+        }
+    }
+    if (changed.size() > maxRects) changed = {around(changed)};
+    return changed;
+}
+
+}  // namespace froze

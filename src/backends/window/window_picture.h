@@ -1,0 +1,20 @@
+#pragma once
+#include <vector>
+
+#include "backends/window/picture_layout.h"
+#include "backends/window/shown_frame.h"
+
+namespace froze {
+
+// What draws the shown frame into the window, scaled as PictureLayout says.
+class WindowPicture {
+public:
+    virtual ~WindowPicture() = default;
+    // Draws the `changed` rectangles of `frame`, or with `everything` the whole picture and the
+    // bars around it (a new window size, an expose). False when nothing could be drawn.
+    virtual bool show(const ShownFrame& frame, const std::vector<PixelRect>& changed, bool everything) = 0;
+    // The drawing device lost what it held (its targets, or with `allTextures` every texture).
+    virtual void lost(bool allTextures) = 0;
+};
+
+}  // namespace froze

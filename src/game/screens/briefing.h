@@ -1,0 +1,10 @@
+#pragma once
+#include "game/state/destination.h"
+
+namespace froze {
+
+struct Program;
+
+Destination startLevel(Program& program);
+
+}  // namespace froze

@@ -1,0 +1,11 @@
+#pragma once
+#include "game/state/destination.h"
+
+namespace froze {
+
+struct Program;
+
+// Loads the song and runs the difficulty menu.
+Destination runBeginGame(Program& program);
+
+}  // namespace froze

@@ -1,0 +1,10 @@
+#pragma once
+#include "game/state/destination.h"
+
+namespace froze {
+
+struct Program;
+
+Destination selectComputerSpeed(Program& program);
+
+}  // namespace froze

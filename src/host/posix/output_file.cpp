@@ -1,0 +1,75 @@
+#include "host/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/files.h"
+
+namespace froze {
+
+namespace {
+
+constexpr mode_t newFileMode = 0666;  // less the umask, as any file the user creates
+
+}  // namespace
+
+OutputFile::~OutputFile() {
+    if (stream_) std::fclose(stream_);
+    if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+bool OutputFile::open(const std::string& path, std::string& error) {
+    path_ = path;
+    // Created here only when it was not there, so that a failed start knows what is its own.
+    descriptor_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newFileMode);
+    created_ = descriptor_ >= 0;
+    if (!created_ && errno == EEXIST) descriptor_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    // A link that leads nowhere yet: its target is made, as any program that writes to it would.
+    if (descriptor_ < 0 && errno == ENOENT)
+        descriptor_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, newFileMode);
+    if (descriptor_ < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool OutputFile::start(std::string& error) {
+    if (descriptor_ < 0) return true;
+    struct stat status {};
+    // Devices and pipes (/dev/stderr, a fifo) have nothing to empty.
+    const bool emptied = fstat(descriptor_, &status) == 0 && (!S_ISREG(status.st_mode) || ftruncate(descriptor_, 0) == 0);
+    if (emptied) stream_ = fdopen(descriptor_, "w");
+    if (!stream_) {
+        error = std::strerror(errno);
+        return false;
+    }
+    descriptor_ = -1;
+    return true;
+}
+
+void OutputFile::closeForLater() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+    descriptor_ = -1;
+}
+
+void OutputFile::abandon() {
+    if (descriptor_ < 0) return;
+    ::close(descriptor_);
+    descriptor_ = -1;
+    if (created_) removeEmptyFile(path_);
+}
+
+bool OutputFile::finish() {
+    if (!stream_) return true;
+    const bool written = std::fflush(stream_) == 0 && !std::ferror(stream_);
+    const bool closed = std::fclose(stream_) == 0;
+    stream_ = nullptr;
+    return written && closed;
+}
+
+}  // namespace froze

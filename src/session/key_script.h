@@ -1,0 +1,108 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/key_queue.h"
+
+namespace froze {
+
+class Screen;
+
+// A key script that cannot be used; the message names the problem.
+struct KeyScriptError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// One thing a key script does: type a key, let program time pass, save or print the screen.
+struct ScriptStep {
+    enum class Kind { Press, Wait, Shot, Text, Attrs };
+    Kind kind = Kind::Press;
+    Key key;              // Press
+    double seconds = 0;   // Wait
+    std::string file;     // Shot
+};
+
+// A token of a script: its step and how often it repeats (TOKEN*N).
+struct ScriptToken {
+    ScriptStep step;
+    std::uint64_t count = 1;
+};
+
+// Throws KeyScriptError for an unknown token, a bad repeat count or a bad wait.
+ScriptToken parseScriptToken(std::string_view token);
+
+// The steps of a script in order, either parsed up front (text, file) or read lazily from a
+// stream one token at a time, as they are needed.
+class KeyScript {
+public:
+    // Every token is checked here; throws KeyScriptError.
+    static KeyScript fromText(std::string_view text);
+    // --keys @FILE; throws KeyScriptError when the file cannot be read or holds a bad token.
+    static KeyScript fromFile(const std::string& path);
+    // --keys @-: tokens are read only when the next step is needed; a bad one, or a failed read,
+    // throws then.
+    static KeyScript fromStream(std::FILE* stream);
+    // The --keys argument: the text itself, @FILE or @- (standard input).
+    static KeyScript fromArgument(std::string_view argument);
+
+    // The next step, or nothing when the script is used up.
+    std::optional<ScriptStep> next();
+    // A key among the tokens parsed up front (a script from a stream shows its tokens only later).
+    std::optional<std::string> firstKeyToken() const;
+
+private:
+    std::optional<std::string> readStreamToken();
+
+    std::vector<ScriptToken> tokens_;
+    std::size_t nextToken_ = 0;
+    std::FILE* stream_ = nullptr;
+    std::optional<ScriptToken> current_;
+    std::uint64_t repeatsLeft_ = 0;
+};
+
+// The complaint about a key in a script beside a replay.
+std::string keysBesideReplayMessage(std::string_view token);
+
+// Plays a key script against the machine's key queue. Keys are typed one at a time: the next one
+// when the program reads the keyboard and the queue is empty (or it waits for a press), and only
+// once a preceding wait has passed in program time. Screen dumps go to `dumps`, flushed after each.
+class KeyScriptPlayer {
+public:
+    // A watcher's script only waits, saves and prints the screen, beside keys that come from
+    // elsewhere (a replay), and the program goes on once it is used up.
+    enum class Role { TypesKeys, Watches };
+
+    // Relative shot: paths are taken from `shotDirectory`.
+    KeyScriptPlayer(KeyScript script, std::FILE* dumps, std::filesystem::path shotDirectory,
+                    Role role = Role::TypesKeys);
+
+    void attach(const Screen& screen, KeyQueue& keys);
+    // `now` is program time, `timeOfDay` the same instant as seconds since midnight.
+    // Throws ProgramEnd{0} when the script is used up, ProgramEnd{2} for a bad lazy token (and for
+    // a key in a watcher's script), OutputFailure when a screen dump or a screenshot cannot be
+    // written.
+    void keyboardRead(bool waitingForPress, double now, double timeOfDay);
+
+private:
+    // Plays the script's steps until one delivers a key, waits or ends the script.
+    void playUntilInput(double now, double timeOfDay);
+    void printDump(const std::string& dump);
+    void saveShot(const std::string& file);
+
+    KeyScript script_;
+    std::FILE* dumps_;
+    std::filesystem::path shotDirectory_;
+    Role role_;
+    bool usedUp_ = false;
+    const Screen* screen_ = nullptr;
+    KeyQueue* keys_ = nullptr;
+    double resumeAt_ = 0.0;
+};
+
+}  // namespace froze

@@ -1,0 +1,100 @@
+#include "session/replaying_backend.h"
+
+#include <algorithm>
+
+#include "machine/program_end.h"
+
+namespace froze {
+
+namespace {
+
+// Reads and waits in a row without a clock reading, with no key and no stop left in the record:
+// only a program waiting for a key that never comes does that, so it has left the recorded path.
+constexpr std::uint64_t maximumCallsWithoutReading = 10000;
+
+}  // namespace
+
+ReplayingBackend::ReplayingBackend(Backend& inner, SessionRecord record, std::FILE* warnings)
+    : ForwardingBackend(inner), record_(std::move(record)), warnings_(warnings) {}
+
+void ReplayingBackend::attach(const Screen& screen, KeyQueue& keys) {
+    keys_ = &keys;
+    inner().attach(screen, ignoredKeys_);
+}
+
+double ReplayingBackend::now() {
+    if (nextReading_ >= record_.readings.size()) throw ProgramEnd{0, {}};
+    const std::optional<double> reading = record_.readings[nextReading_++];
+    if (reading) current_ = *reading;
+    callsSinceReading_ = 0;
+    // A window keeps to the recorded time; a virtual clock moves on to it.
+    inner().waitUntil(current_);
+    return current_;
+}
+
+double ReplayingBackend::nowForTrace() {
+    if (!finished_ && nextTraceReading_ < record_.traceReadings.size())
+        if (const std::optional<double> reading = record_.traceReadings[nextTraceReading_++]) return *reading;
+    return current_;
+}
+
+void ReplayingBackend::waitUntil(double deadline) {
+    beginInputCall();
+    inner().waitUntil(deadline);
+    deliverKeys();
+    current_ = std::max(current_, deadline);
+}
+
+void ReplayingBackend::keyboardRead(bool waitingForPress) {
+    beginInputCall();
+    inner().keyboardRead(waitingForPress);
+    deliverKeys();
+}
+
+void ReplayingBackend::deliverKeys() {
+    ignoredKeys_ = KeyQueue();
+    for (; nextKey_ < record_.keys.size() && record_.keys[nextKey_].call <= inputCalls_; ++nextKey_)
+        keys_->push(record_.keys[nextKey_].key);
+}
+
+void ReplayingBackend::beginInputCall() {
+    ++inputCalls_;
+    if (record_.stop) {
+        if (*record_.stop == inputCalls_) throw ProgramEnd{0, {}};
+        return;
+    }
+    if (nextKey_ < record_.keys.size()) return;
+    // A record without an end (the program was killed) tells nothing after its last reading. With
+    // an end, the program ended by itself and will do so again.
+    if (!record_.endStatus && nextReading_ >= record_.readings.size()) throw ProgramEnd{0, {}};
+    if (++callsSinceReading_ > maximumCallsWithoutReading) {
+        warn("the replay waits for a key that the record does not hold; it ends here");
+        throw ProgramEnd{0, {}};
+    }
+}
+
+void ReplayingBackend::fileOpened(const std::string& name) {
+    inner().fileOpened(name);
+    // The n-th opening of a name is compared with the n-th recorded opening of that name.
+    std::size_t& opened = opensOf_[name];
+    std::size_t seen = 0;
+    const auto recorded =
+        std::find_if(record_.files.begin(), record_.files.end(),
+                     [&](const SessionRecord::OpenedFile& file) { return file.name == name && seen++ == opened; });
+    ++opened;
+    if (recorded == record_.files.end()) {
+        warn("the recorded session did not open '" + name + "' here; the replay may go its own way");
+        return;
+    }
+    const FileFingerprint fingerprint = fingerprintOf(name);
+    if (fingerprint != recorded->fingerprint)
+        warn("'" + name + "' differs from the file of the recorded session (" + std::to_string(fingerprint.size) +
+             " bytes instead of " + std::to_string(recorded->fingerprint.size) +
+             ", or other bytes); the replay may go its own way");
+}
+
+void ReplayingBackend::warn(const std::string& message) {
+    if (warnings_) std::fprintf(warnings_, "froze: warning: %s\n", message.c_str());
+}
+
+}  // namespace froze

@@ -1,0 +1,35 @@
+#include "session/stop_signal_backend.h"
+
+#include <string>
+
+#include "host/stop_signals.h"
+#include "machine/program_end.h"
+
+namespace froze {
+
+namespace {
+
+void endIfStopped() {
+    const int signal = stopSignal();
+    if (signal != 0) throw ProgramEnd{128 + signal, std::string("ended by ") + stopSignalName(signal), true};
+}
+
+}  // namespace
+
+void StopSignalBackend::waitUntil(double deadline) {
+    inner().waitUntil(deadline);
+    endIfStopped();
+}
+
+void StopSignalBackend::keyboardRead(bool waitingForPress) {
+    try {
+        inner().keyboardRead(waitingForPress);
+    } catch (...) {
+        // A read of a key script that the signal interrupted fails; the signal is the news.
+        endIfStopped();
+        throw;
+    }
+    endIfStopped();
+}
+
+}  // namespace froze
