@@ -22,6 +22,12 @@ list(REMOVE_ITEM FROZE_CORE_SOURCES ${FROZE_PNG_SOURCES})
 froze_room_sources(FROZE_GAME_SOURCES game)
 froze_room_sources(FROZE_HEADLESS_SOURCES backends/headless)
 froze_room_sources(FROZE_WINDOW_SOURCES backends/window)
+# The window draws through the X server where there is one; elsewhere stand-ins say there is none.
+if(NOT DEFINED FROZE_X11 OR FROZE_X11)
+  list(FILTER FROZE_WINDOW_SOURCES EXCLUDE REGEX "/without_x11\\.cpp$")
+else()
+  list(FILTER FROZE_WINDOW_SOURCES EXCLUDE REGEX "/x11_[a-z]+\\.cpp$")
+endif()
 # The browser backend's portable part (keys, sound, the canvas's picture), tested natively too;
 # its emscripten part only in the web build.
 set(FROZE_WEB_BACKEND_SOURCES ${FROZE_SOURCE_ROOT}/src/backends/web/web_backend.cpp)

@@ -17,6 +17,7 @@
 #include "game/state/program.h"
 #include "host/executable_path.h"
 #include "host/output_file.h"
+#include "host/program_arguments.h"
 #include "host/standard_streams.h"
 #include "host/stop_signals.h"
 #include "inspect/screen_reader.h"
@@ -336,7 +337,8 @@ std::optional<int> prepare(Setup& setup) {
 int run(int argc, char** argv) {
     Setup setup;
     try {
-        const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+        const std::vector<std::string> given = programArguments(argc, argv);
+        const std::vector<std::string_view> arguments(given.begin(), given.end());
         setup.line = parseCommandLine(arguments);
     } catch (const CommandLineError& error) {
         complain(error.what());

@@ -1,0 +1,64 @@
+#include "host/stop_signals.h"
+
+#include <windows.h>
+
+#include <csignal>
+#include <cstdio>
+
+namespace froze {
+
+namespace {
+
+// The console's requests, under the numbers and names of the signals they stand for: Ctrl+C,
+// Ctrl+Break, and the console closing (as a terminal hanging up).
+constexpr int hangUp = 1;
+
+volatile LONG arrivedSignal = 0;
+// Set when the program has written its last line; a closing console waits for it.
+HANDLE finished = nullptr;
+
+BOOL WINAPI noteStopRequest(DWORD event) {
+    int signal = 0;
+    switch (event) {
+        case CTRL_C_EVENT: signal = SIGINT; break;
+        case CTRL_BREAK_EVENT: signal = SIGBREAK; break;
+        case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT: signal = hangUp; break;
+        default: return FALSE;
+    }
+    InterlockedCompareExchange(&arrivedSignal, signal, 0);
+    // The process ends as soon as this returns for a closing console: it waits (the system
+    // allows about five seconds) until the trace, the WAV file and the record are finished.
+    if (signal == hangUp && finished) WaitForSingleObject(finished, 4500);
+    return TRUE;
+}
+
+}  // namespace
+
+void catchStopSignals() {
+    if (!finished) finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(noteStopRequest, TRUE);
+}
+
+int stopSignal() { return static_cast<int>(arrivedSignal); }
+
+const char* stopSignalName(int signal) {
+    switch (signal) {
+        case SIGINT: return "SIGINT";
+        case SIGBREAK: return "SIGBREAK";
+        case hangUp: return "SIGHUP";
+        default: return "a signal";
+    }
+}
+
+void releaseStopSignals() { SetConsoleCtrlHandler(noteStopRequest, FALSE); }
+
+void endBySignal(int) {
+    std::fflush(nullptr);
+    if (finished) SetEvent(finished);
+    // The status a console program ends with when Ctrl+C ends it.
+    ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+}
+
+}  // namespace froze
