@@ -85,7 +85,7 @@ public:
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         if (!song.empty()) {
-            std::FILE* file = std::fopen((folder_ / "froze.qvx").c_str(), "wb");
+            std::FILE* file = std::fopen((folder_ / "froze.qvx").string().c_str(), "wb");
             std::fwrite(song.data(), 1, song.size(), file);
             std::fclose(file);
         }
