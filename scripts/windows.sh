@@ -17,7 +17,7 @@ case "$mode" in
   *) echo "usage: scripts/windows.sh [test|bench]" >&2; exit 2 ;;
 esac
 jobs=$(nproc)
-started=$(date +%s.%N)
+
 
 packages=(build-essential cmake pkg-config gzip console-data dpkg-dev mingw-w64 g++-mingw-w64-x86-64-posix
           gcc-mingw-w64-x86-64-posix wine64 wine nsis icoutils zip unzip)
@@ -87,12 +87,50 @@ build_library libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_E
 build_library libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 build_library googletest -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF
 
-# The game, its tools run under wine at build time.
+# The game; its picture, song and icon tools run under wine at build time.
 game_build=$build/game
-cmake -S . -B "$game_build" "${cross_cmake[@]}" -DCMAKE_BUILD_TYPE=Release -DFROZE_WERROR=ON \
-  -DADPLUG_SOURCE_DIR="$sources/adplug" -DFROZE_WINDOWS_SOURCES="$sources" >/dev/null
+cmake -S . -B "$game_build" "${cross_cmake[@]}" -DFROZE_WERROR=ON -DADPLUG_SOURCE_DIR="$sources/adplug" >/dev/null
 cmake --build "$game_build" -j "$jobs"
-(cd "$game_build" && cpack -G ZIP >/dev/null && cpack -G NSIS >/dev/null)
-echo "Wrote $(ls "$game_build"/package/*.zip "$game_build"/package/*.exe | tr '\n' ' ')"
-build_seconds=$(echo "$(date +%s.%N) - $started" | bc)
+
+# The zip's folder and the installer's contents: the game, its files, and every licence inside.
+version=$(sed -n 's/^project(froze VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+package=$build/package
+stage=$package/froze-$version
+rm -rf "$package"
+mkdir -p "$stage/licences"
+x86_64-w64-mingw32-strip -o "$stage/froze.exe" "$game_build/game/froze.exe"
+cp "$game_build"/game/froze.bmp "$game_build"/game/win.bmp "$game_build"/game/froze.qvx \
+   "$game_build/generated/froze.ico" "$stage/"
+sed "s/@VERSION@/$version/" packaging/windows/README.txt > "$stage/README.txt"
+cp LICENSE "$stage/LICENSE.txt"
+cp "$sources/libsdl2/debian/copyright" "$stage/licences/SDL2.txt"
+cp "$sources/zlib/debian/copyright" "$stage/licences/zlib.txt"
+cp "$sources/libpng1.6/debian/copyright" "$stage/licences/libpng.txt"
+cp "$sources/adplug/debian/copyright" "$stage/licences/adplug.txt"
+cp /usr/share/doc/console-data/copyright "$stage/licences/console-data.txt"
+cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$stage/licences/mingw-w64.txt"
+cp /usr/share/common-licenses/GPL-2 "$stage/licences/GPL-2.txt"
+cp /usr/share/common-licenses/LGPL-2.1 "$stage/licences/LGPL-2.1.txt"
+zip_file=$package/froze-$version-windows-x64.zip
+(cd "$package" && zip -q -r -9 -X "$zip_file" "froze-$version")
+installer=$package/froze-$version-setup.exe
+makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$installer" packaging/windows/froze.nsi
+echo "Wrote $zip_file"
+echo "Wrote $installer"
+build_seconds=$SECONDS
 echo "Windows build: $build_seconds s"
+
+[ "$mode" = build ] && exit 0
+
+# The Linux build the Windows one is held against: the README's build (scripts/test.sh made it).
+linux_build=${FROZE_BUILD_DIR:-build}
+[ -x "$linux_build/game/froze" ] || scripts/setup.sh >/dev/null
+
+if [ "$mode" = test ]; then
+  SECONDS=0
+  ctest --test-dir "$game_build" --output-on-failure -j "$jobs"
+  FROZE_LINUX_GAME=$root/$linux_build/game FROZE_WINDOWS_GAME=$game_build/game FROZE_WINDOWS_PACKAGE=$package \
+    /usr/bin/python3 tests/windows/windows_test.py
+  echo "Windows tests: $SECONDS s (after a build of $build_seconds s)"
+  exit 0
+fi

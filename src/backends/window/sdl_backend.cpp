@@ -176,8 +176,8 @@ std::optional<double> SdlBackend::State::presentIfDue(double finishBy) {
         if (!firstPresent) {
             firstPresent = t;
             // Opening the device can take a tenth of a second; the window comes first. Sound
-            // made until then waits in the mixer.
-            audio.open();
+            // made until then waits in the mixer. Without a device the game plays on, silent.
+            if (!audio.open()) std::fprintf(stderr, "froze: no sound device (%s): playing without sound\n", SDL_GetError());
         }
     }
     return std::nullopt;
