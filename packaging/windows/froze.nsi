@@ -2,7 +2,8 @@
 ;   makensis -DVERSION=1.1 -DSTAGE=folder -DOUTFILE=froze-1.1-setup.exe froze.nsi
 ; STAGE holds what the zip holds. By default it installs for the current user alone, with no
 ; administrator rights; /S installs silently and /D=FOLDER (last, unquoted) chooses the folder.
-Unicode true
+; A 64-bit installer for a 64-bit game: it runs where the game does, wine64 alone included.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true

@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "app/game_folder.h"
 #include "backends/headless/headless_backend.h"
+#include "common/utf8_path.h"
 #include "game/flow/dispatcher.h"
 #include "game/state/program.h"
 #include "host/executable_path.h"
@@ -115,7 +116,7 @@ private:
 };
 
 std::string fromStartDirectory(const Setup& setup, const std::string& path) {
-    return (setup.startDirectory / path).string();
+    return (setup.startDirectory / pathFromUtf8(path)).string();
 }
 
 // The final screen goes to standard output, unless standard output has already failed (and
@@ -317,7 +318,7 @@ std::optional<int> prepare(Setup& setup) {
     }
 
     if (setup.line.dataDirectory) {
-        std::filesystem::current_path(*setup.line.dataDirectory, error);
+        std::filesystem::current_path(pathFromUtf8(*setup.line.dataDirectory), error);
         if (error) {
             complain("cannot change to the data directory '" + *setup.line.dataDirectory + "': " + error.message());
             return statusBadCommandLine;

@@ -24,7 +24,7 @@ SESSIONS = ROOT / 'tests/replay/sessions'
 
 
 def wine_environment(prefix=None):
-    environment = dict(os.environ, WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=')
+    environment = dict(os.environ, WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d')
     if prefix:
         environment['WINEPREFIX'] = str(prefix)
     return environment
@@ -88,8 +88,8 @@ class SameAsLinux(unittest.TestCase):
         for name, arguments, files, written in SAME_RUNS:
             with self.subTest(name), tempfile.TemporaryDirectory() as work:
                 outcomes = []
-                for build in (LINUX, WINDOWS):
-                    folder = game_folder(work, build.name + '-' + str(len(outcomes)), build, [])
+                for system, build in (('linux', LINUX), ('windows', WINDOWS)):
+                    folder = game_folder(work, system, build, [])
                     for file, content in files.items():
                         if content is None:
                             shutil.copy2(build / file, folder / file)
@@ -125,20 +125,35 @@ class SameAsLinux(unittest.TestCase):
                     self.assertNotEqual(status, 2, err)
                     self.assertEqual((windows / 'w.txt').read_bytes(), record.with_suffix('.trace').read_bytes())
 
-    def test_names_beyond_ascii_and_beyond_260_characters(self):
-        deep = pathlib.Path(*(['a folder with a long name, to go past the old limit'] * 6))
-        for name in ('Schneeflocken ❄ Zürich', str(deep)):
-            with self.subTest(name[:30]), tempfile.TemporaryDirectory() as work:
-                folders = []
-                for build in (LINUX, WINDOWS):
-                    base = pathlib.Path(work) / build.name
-                    folder = game_folder(base, name, build)
-                    status, out, err = run(folder, ['--headless', '--trace', 'spür ❄.txt', '--keys', '1 space text'])
-                    self.assertEqual(status, 0, err)
-                    folders.append((folder, out))
-                (linux, linux_out), (windows, windows_out) = folders
-                self.assertEqual(windows_out, linux_out)
-                self.assertEqual((windows / 'spür ❄.txt').read_bytes(), (linux / 'spür ❄.txt').read_bytes())
+    def test_names_beyond_ascii(self):
+        with tempfile.TemporaryDirectory() as work:
+            folders = []
+            for system, build in (('linux', LINUX), ('windows', WINDOWS)):
+                folder = game_folder(pathlib.Path(work) / system, 'Schneeflocken ❄ Zürich', build)
+                status, out, err = run(folder, ['--headless', '--trace', 'spür ❄.txt', '--wav', 'klang ü.wav',
+                                                '--keys', '1 space shot:bild-ü.png'])
+                self.assertEqual(status, 0, err)
+                folders.append((folder, out))
+            (linux, linux_out), (windows, windows_out) = folders
+            self.assertEqual(windows_out, linux_out)
+            for name in ('spür ❄.txt', 'klang ü.wav', 'bild-ü.png'):
+                self.assertEqual((windows / name).read_bytes(), (linux / name).read_bytes(), name)
+
+    def test_a_game_folder_beyond_260_characters(self):
+        # Started from elsewhere: no system takes a working folder that long.
+        deep = pathlib.Path(*(['a-folder-with-a-long-name-to-go-past-the-old-limit'] * 6))
+        with tempfile.TemporaryDirectory() as work:
+            folder = game_folder(work, deep, WINDOWS)
+            self.assertGreater(len(str(folder)), 300)
+            command = ['wine', str(folder / 'froze.exe'), '--headless', '--trace', str(folder / 't.txt'),
+                       '--keys', '1 space shot:%s' % (folder / 'm.png')]
+            windows = subprocess.run(command, cwd=work, capture_output=True, env=wine_environment(), timeout=120)
+            self.assertEqual(windows.returncode, 0, windows.stderr)
+            linux = game_folder(work, 'linux', LINUX)
+            status, out, err = run(linux, ['--headless', '--trace', 't.txt', '--keys', '1 space shot:m.png'])
+            self.assertEqual(windows.stdout, out)
+            for name in ('t.txt', 'm.png'):
+                self.assertEqual((folder / name).read_bytes(), (linux / name).read_bytes(), name)
 
 
 class FilesRule(unittest.TestCase):
@@ -159,6 +174,7 @@ class FilesRule(unittest.TestCase):
             self.assertTrue((folder / 'froze.bmp').exists())
 
     def test_a_link_to_an_empty_file_stays_and_so_does_its_target(self):
+        # wine shows a POSIX link as the file it leads to, not as a reparse point.
         with tempfile.TemporaryDirectory() as work:
             folder = self.windows_game(work)
             (pathlib.Path(work) / 'empty').write_bytes(b'')
@@ -187,8 +203,9 @@ class Package(unittest.TestCase):
         top = names[0].split('/')[0]
         for name in ('froze.exe',) + GAME_FILES + ('README.txt', 'LICENSE.txt'):
             self.assertIn(top + '/' + name, names)
-        licences = [name for name in names if '/licences/' in name and not name.endswith('/')]
-        self.assertEqual(len(licences), 5, licences)
+        licences = {name.split('/')[-1] for name in names if '/licences/' in name}
+        for licence in ('SDL2', 'zlib', 'libpng', 'adplug', 'console-data', 'GPL-2', 'LGPL-2.1', 'mingw-w64'):
+            self.assertIn(licence + '.txt', licences)
         self.assertFalse([name for name in names if name.lower().endswith('.dll')])
         with tempfile.TemporaryDirectory() as work:
             zipfile.ZipFile(archive).extractall(work)
@@ -207,7 +224,9 @@ class Package(unittest.TestCase):
             environment = wine_environment(prefix)
             drive = prefix / 'drive_c'
             target = drive / 'Games' / 'TundRalia FroZe'
-            subprocess.run(['wine', str(installer), '/S', r'/D=C:\Games\TundRalia FroZe'], env=environment,
+            shutil.copy2(installer, drive / 'setup.exe')
+            # As a script types it: /D= last and unquoted, spaces and all.
+            subprocess.run(['wine', 'cmd', '/c', r'C:\setup.exe /S /D=C:\Games\TundRalia FroZe'], env=environment,
                            check=True, timeout=120)
             subprocess.run(['wineserver', '--wait'], env=environment, timeout=60)
             for name in ('froze.exe', 'uninstall.exe') + GAME_FILES:
