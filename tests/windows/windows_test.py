@@ -321,6 +321,32 @@ class Window(unittest.TestCase):
         self.assertEqual(game.returncode, 0, err)
         self.assertTrue(trace.read_text().rstrip().endswith('end 0'), trace.read_text()[-200:])
 
+    def test_ctrl_c_ends_the_run_cleanly(self):
+        # wine hands a POSIX SIGINT on as Ctrl+C to console programs alone: the same froze.exe,
+        # marked as one, stands in for the window program attached to the console it started from.
+        folder = game_folder(self.work.name, 'stopped', WINDOWS)
+        program = bytearray((folder / 'froze.exe').read_bytes())
+        subsystem = int.from_bytes(program[0x3c:0x40], 'little') + 24 + 68
+        self.assertEqual(program[subsystem], 2)  # a window program, as built
+        program[subsystem] = 3
+        (folder / 'froze-console.exe').write_bytes(bytes(program))
+        trace = folder / 'trace.txt'
+        game = subprocess.Popen(['wine', str(folder / 'froze-console.exe'), '--trace', str(trace), '--record', 'r.txt'],
+                                cwd=folder, env=self.environment, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            self.wait_for_trace(trace, 'mode 12')
+            game.send_signal(2)
+            _, err = game.communicate(timeout=60)
+        finally:
+            if game.poll() is None:
+                game.kill()
+        self.assertEqual(game.returncode, 0xC000013A & 0xFF, err)
+        self.assertTrue(trace.read_text().endswith('end 130 ended by SIGINT\n'), trace.read_text()[-300:])
+        # The record is finished: it replays to the same events, up to the end.
+        status, _, err = run(folder, ['--headless', '--replay', 'r.txt', '--trace', 'again.txt'])
+        self.assertEqual(status, 0, err)
+        self.assertEqual((folder / 'again.txt').read_text().splitlines()[:-1], trace.read_text().splitlines()[:-1])
+
 
 if __name__ == '__main__':
     missing = [path for path in (LINUX / 'froze', WINDOWS / 'froze.exe') if not path.exists()]

@@ -16,6 +16,8 @@ constexpr int hangUp = 1;
 volatile LONG arrivedSignal = 0;
 // Set when the program has written its last line; a closing console waits for it.
 HANDLE finished = nullptr;
+// The program's thread, whose wait for a line of standard input a request breaks off.
+HANDLE programThread = nullptr;
 
 BOOL WINAPI noteStopRequest(DWORD event) {
     int signal = 0;
@@ -28,6 +30,8 @@ BOOL WINAPI noteStopRequest(DWORD event) {
         default: return FALSE;
     }
     InterlockedCompareExchange(&arrivedSignal, signal, 0);
+    // As a signal interrupts a read elsewhere: a key script read from a pipe ends at once.
+    if (programThread) CancelSynchronousIo(programThread);
     // The process ends as soon as this returns for a closing console: it waits (the system
     // allows about five seconds) until the trace, the WAV file and the record are finished.
     if (signal == hangUp && finished) WaitForSingleObject(finished, 4500);
@@ -38,6 +42,9 @@ BOOL WINAPI noteStopRequest(DWORD event) {
 
 void catchStopSignals() {
     if (!finished) finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!programThread)
+        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &programThread, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS);
     SetConsoleCtrlHandler(noteStopRequest, TRUE);
 }
 
