@@ -135,3 +135,18 @@ if [ "$mode" = test ]; then
   echo "Windows tests: $SECONDS s (after a build of $build_seconds s)"
   exit 0
 fi
+
+# The figures: sizes, pause lateness on Linux and under wine in one run, a whole cross-build.
+cmake --build "$linux_build" -j "$jobs" --target pause_lateness >/dev/null
+echo "froze.exe, stripped: $(stat -c %s "$stage/froze.exe") bytes"
+echo "zip:                 $(stat -c %s "$zip_file") bytes"
+echo "installer:           $(stat -c %s "$installer") bytes"
+# shellcheck disable=SC2016
+bench/on_virtual_screen.sh 1280x1024 bash -c '"$1" Linux && wine "$2" "Windows under wine"' - \
+  "$linux_build/bench/pause_lateness" "$game_build/bench/pause_lateness.exe"
+clone=$(mktemp -d)
+git clone -q "$root" "$clone/froze"
+SECONDS=0
+(cd "$clone/froze" && scripts/windows.sh >"$clone/build.log" 2>&1) || { tail -n 30 "$clone/build.log"; exit 1; }
+echo "a whole cross-build from a fresh clone (sources fetched, libraries and game built, packed): $SECONDS s"
+rm -rf "$clone"
