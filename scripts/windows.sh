@@ -45,6 +45,7 @@ export WINEDEBUG=-all
 # No menu entries, file associations or icons of wine's own in the home folder.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$build"
   wineboot --init >/dev/null 2>&1
   wineserver --wait
 fi
