@@ -18,7 +18,6 @@ case "$mode" in
 esac
 jobs=$(nproc)
 
-
 packages=(build-essential cmake pkg-config gzip console-data dpkg-dev mingw-w64 g++-mingw-w64-x86-64-posix
           gcc-mingw-w64-x86-64-posix wine64 wine nsis icoutils zip unzip)
 if [ "$mode" != build ]; then
@@ -26,18 +25,9 @@ if [ "$mode" != build ]; then
   packages+=(libsdl2-dev libx11-dev libxrender-dev libadplug-dev libpng-dev libgtest-dev xvfb openbox
              xdotool x11-utils imagemagick)
 fi
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo=sudo
-  $sudo apt-get -o DPkg::Lock::Timeout=900 update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends \
-    "${missing[@]}"
-fi
+# shellcheck source=scripts/debian_packages.sh
+. scripts/debian_packages.sh
+install_debian_packages --no-install-recommends "${packages[@]}"
 
 # wine's own folder for this build, made once and quietly.
 export WINEPREFIX=$build/wine
