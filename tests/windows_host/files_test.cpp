@@ -81,12 +81,17 @@ TEST_F(WindowsFiles, AFolderStaysAndOnlyADiskFileOpensForReading) {
     EXPECT_EQ(openRegularFileForReading(utf8(folder_ / L"missing.bmp"), length), nullptr);
     EXPECT_FALSE(fs::exists(folder_ / L"missing.bmp"));
 
-    std::FILE* file = openRegularFileForReading(utf8(write(L"\u00e9t\u00e9.qvx", "a\r\nb\x1a" "c")), length);
+    std::FILE* file = openRegularFileForReading(utf8(write(L"\u00e9t\u00e9.qvx",
+                                                           "a\r\nb\x1a"
+                                                           "c")),
+                                                length);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(length, 6);
     char bytes[8] = {};
     EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, file), 6u);
-    EXPECT_EQ(std::string(bytes, 6), "a\r\nb\x1a" "c");
+    EXPECT_EQ(std::string(bytes, 6),
+              "a\r\nb\x1a"
+              "c");
     std::fclose(file);
 }
 

@@ -177,7 +177,8 @@ std::optional<double> SdlBackend::State::presentIfDue(double finishBy) {
             firstPresent = t;
             // Opening the device can take a tenth of a second; the window comes first. Sound
             // made until then waits in the mixer. Without a device the game plays on, silent.
-            if (!audio.open()) std::fprintf(stderr, "froze: no sound device (%s): playing without sound\n", SDL_GetError());
+            if (!audio.open())
+                std::fprintf(stderr, "froze: no sound device (%s): playing without sound\n", SDL_GetError());
         }
     }
     return std::nullopt;

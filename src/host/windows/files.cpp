@@ -41,9 +41,9 @@ std::wstring finalPath(HANDLE handle) {
 // wine, say) leads elsewhere, and the file's own path then names another entry.
 bool isTheEntryItself(HANDLE file, const std::filesystem::path& name) {
     const std::filesystem::path parent = name.has_parent_path() ? name.parent_path() : std::filesystem::path(L".");
-    const HANDLE folder = CreateFileW(parent.c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE folder =
+        CreateFileW(parent.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (folder == INVALID_HANDLE_VALUE) return false;
     std::wstring expected = finalPath(folder);
     CloseHandle(folder);
@@ -59,9 +59,9 @@ bool isTheEntryItself(HANDLE file, const std::filesystem::path& name) {
 
 std::FILE* openRegularFileForReading(const std::string& name, std::int64_t& length) {
     // Links are read through, as elsewhere; a folder does not open without backup semantics.
-    const HANDLE handle = CreateFileW(wideFromUtf8(name).c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle =
+        CreateFileW(wideFromUtf8(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
     LARGE_INTEGER size;
     // Only a file on a disk has bytes to read; a pipe or a device of that name (NUL, CON) reads as empty.
@@ -81,9 +81,9 @@ void removeEmptyFile(const std::string& name) {
     // place meanwhile is touched.
     const std::filesystem::path path(wideFromUtf8(name));
     if (!path.has_filename()) return;
-    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | DELETE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle =
+        CreateFileW(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return;
     BY_HANDLE_FILE_INFORMATION information;
     constexpr DWORD notAPlainFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
