@@ -198,7 +198,8 @@ class FilesRule(unittest.TestCase):
 
 
 class Package(unittest.TestCase):
-    """The zip holds one program that needs no DLL; the installer installs and uninstalls cleanly."""
+    """The zip holds one program that needs no DLL and carries its icon and version; the installer
+    installs and uninstalls cleanly."""
 
     def test_the_zip_holds_the_game_its_files_and_every_licence(self):
         archive, = PACKAGE.glob('froze-*-windows-x64.zip')
@@ -214,6 +215,12 @@ class Package(unittest.TestCase):
             zipfile.ZipFile(archive).extractall(work)
             imports = subprocess.run(['x86_64-w64-mingw32-objdump', '-p', str(pathlib.Path(work) / top / 'froze.exe')],
                                      capture_output=True, text=True, check=True).stdout
+            resources = subprocess.run(['wrestool', '-l', str(pathlib.Path(work) / top / 'froze.exe')],
+                                       capture_output=True, text=True, check=True).stdout
+        # Its icon at five sizes, its version information and its manifest.
+        for kind in ('type=group_icon', 'type=version', '--type=24 '):
+            self.assertIn(kind, resources)
+        self.assertEqual(resources.count('[type=icon '), 5)
         dlls = {line.split()[-1].lower() for line in imports.splitlines() if 'DLL Name:' in line}
         system = {'advapi32.dll', 'gdi32.dll', 'imm32.dll', 'kernel32.dll', 'msvcrt.dll', 'ole32.dll', 'oleaut32.dll',
                   'setupapi.dll', 'shell32.dll', 'user32.dll', 'version.dll', 'winmm.dll'}
