@@ -56,8 +56,8 @@ def run(folder, arguments, stdin=b'', environment=None, timeout=120):
 # folder starts with as {name: bytes} or None for the game's own, files the run writes).
 FULL = {'froze.bmp': None, 'win.bmp': None, 'froze.qvx': None}
 SAME_RUNS = [
-    ('menus', ['--headless', '--trace', 't.txt', '--keys',
-               '1 space enter text attrs up attrs enter text attrs down down enter enter text attrs shot:m.png'],
+    ('menus', ['--headless', '--trace=t.txt',
+               '--keys=1 space enter text attrs up attrs enter text attrs down down enter enter text attrs shot:m.png'],
      FULL, ['t.txt', 'm.png']),
     ('a beginner game with sound', ['--headless', '--trace', 't.txt', '--wav', 's.wav', '--keys',
                                     '8 space wait:1 enter enter enter x*60 left*9 right*4 shot:g.png'],
@@ -306,8 +306,10 @@ class Window(unittest.TestCase):
     def test_the_speed_question_shows_keys_arrive_and_closing_ends_with_status_0(self):
         folder = game_folder(self.work.name, 'game', WINDOWS)
         trace = folder / 'trace.txt'
+        # No sound device, whatever the machine has: the game plays on and says so once.
         game = subprocess.Popen(['wine', str(folder / 'froze.exe'), '--trace', str(trace)], cwd=folder,
-                                env=self.environment, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                env=dict(self.environment, SDL_AUDIODRIVER='none'), stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
         try:
             window = self.xdotool(['search', '--sync', '--onlyvisible', '--name', 'FroZe'], wait=True).split()[0]
             self.wait_for_trace(trace, 'mode 12')
@@ -330,6 +332,9 @@ class Window(unittest.TestCase):
                 game.kill()
         self.assertEqual(game.returncode, 0, err)
         self.assertTrue(trace.read_text().rstrip().endswith('end 0'), trace.read_text()[-200:])
+        said = [line for line in err.decode(errors='replace').splitlines() if line.startswith('froze:')]
+        self.assertEqual(len(said), 1, said)
+        self.assertTrue(said[0].endswith('playing without sound'), said)
 
     def test_ctrl_c_ends_the_run_cleanly(self):
         # wine hands a POSIX SIGINT on as Ctrl+C to console programs alone: the same froze.exe,
