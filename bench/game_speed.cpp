@@ -6,7 +6,7 @@
 #include "bench_support.h"
 #include "game/music/song_loader.h"
 #include "game/play/play_level.h"
-#include "game/screens/briefing.h"
+#include "game/screens/start_level.h"
 #include "game/state/program.h"
 
 using namespace froze;

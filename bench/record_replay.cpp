@@ -11,7 +11,7 @@
 #include "bench_support.h"
 #include "game/music/song_loader.h"
 #include "game/play/play_level.h"
-#include "game/screens/briefing.h"
+#include "game/screens/start_level.h"
 #include "game/state/program.h"
 #include "session/recording_backend.h"
 #include "session/replaying_backend.h"

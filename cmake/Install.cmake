@@ -61,3 +61,9 @@ add_custom_target(froze_manual_pages ALL DEPENDS ${FROZE_MANUAL_FILES})
 
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/docs/song_format.md
         ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The credits and the exit screen send the player to README.md in the game's folder: there it is a
+# link to the documentation's copy.
+file(RELATIVE_PATH FROZE_README_FROM_GAME_FILES /${FROZE_INSTALL_GAMEDATADIR} /${CMAKE_INSTALL_DOCDIR}/README.md)
+install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${FROZE_INSTALL_GAMEDATADIR}\")
+  file(CREATE_LINK ${FROZE_README_FROM_GAME_FILES}
+       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${FROZE_INSTALL_GAMEDATADIR}/README.md\" SYMBOLIC)")

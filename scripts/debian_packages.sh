@@ -11,15 +11,19 @@ install_debian_packages() {
     fi
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing: ${missing[*]}"
+  # On standard error, so that a script that hides the build's output still shows why it waits.
+  echo "Missing Debian packages: ${missing[*]}" >&2
   if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo >/dev/null; then
-      echo "Installing packages needs root: run this as root, or install sudo first." >&2
+      echo "Installing them needs root: run this script as root, or install sudo, or install them with" >&2
+      echo "  apt-get install ${missing[*]}" >&2
       return 1
     fi
     sudo="sudo"
   fi
+  echo "Installing them with apt-get: downloading and unpacking can take a few minutes." >&2
   # Another install may hold the package lock (a second setup running at once): wait for it.
   $sudo apt-get -o DPkg::Lock::Timeout=900 update -q
   DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -q "${options[@]}" "${missing[@]}"
+  echo "Installed: ${missing[*]}" >&2
 }

@@ -6,8 +6,8 @@ cd "$(dirname "$0")/.."
 export FROZE_EXTRA_PACKAGES="dpkg-dev fakeroot file ${FROZE_EXTRA_PACKAGES:-}"
 build_dir=${FROZE_BUILD_DIR:-build}
 
-# setup.sh installs what the build needs (dpkg-buildflags among it) before anything is compiled.
-scripts/setup.sh "$@"
+# setup.sh installs what the build needs (dpkg-buildflags among it); the build is made once, here.
+FROZE_INSTALL_ONLY=1 scripts/setup.sh
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
@@ -18,5 +18,8 @@ rm -f "$build_dir"/package/froze_*.deb
 (cd "$build_dir" && fakeroot cpack -G DEB >/dev/null)
 package=$(ls "$build_dir"/package/froze_*.deb)
 echo "Wrote $package"
-echo "Install it with:  sudo apt-get install ./$package"
-echo "Remove it with:   sudo apt-get remove froze"
+# Fresh Debian has no sudo, and root needs none.
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo "
+echo "Install it with:  ${sudo}apt-get install ./$package"
+echo "Remove it with:   ${sudo}apt-get remove froze"

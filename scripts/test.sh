@@ -6,13 +6,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Xvfb lets the window tests open real windows; without it they are skipped.
-FROZE_EXTRA_PACKAGES="xvfb ${FROZE_EXTRA_PACKAGES:-}" scripts/setup.sh "$@"
-ctest --test-dir "${FROZE_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)"
-[ -n "${FROZE_UNIT_TESTS_ONLY:-}" ] && exit 0
+extra="xvfb ${FROZE_EXTRA_PACKAGES:-}"
+build_dir=${FROZE_BUILD_DIR:-build}
+if [ -n "${FROZE_UNIT_TESTS_ONLY:-}" ]; then
+  FROZE_EXTRA_PACKAGES="$extra" scripts/setup.sh "$@"
+  ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+  exit 0
+fi
 
-FROZE_EXTRA_PACKAGES="lintian desktop-file-utils appstream man-db ${FROZE_EXTRA_PACKAGES:-}" \
-  scripts/package.sh "$@"
-tests/package/check_package.sh "${FROZE_BUILD_DIR:-build}"/package/froze_*.deb "${FROZE_BUILD_DIR:-build}/game"
+# The tests run on the build that the package is made of: the program is compiled once.
+FROZE_EXTRA_PACKAGES="lintian desktop-file-utils appstream man-db $extra" scripts/package.sh "$@"
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+tests/package/check_package.sh "$build_dir"/package/froze_*.deb "$build_dir/game"
 
 FROZE_EXTRA_PACKAGES="chromium chromium-driver python3-selenium ${FROZE_EXTRA_PACKAGES:-}" scripts/web.sh build
 /usr/bin/python3 tests/web/browser_test.py

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
-#include "game_folder.h"
+#include "support/temp_folder.h"
 #include "screen_checks.h"
 #include "support/run_froze.h"
 
@@ -26,7 +30,7 @@ std::string songVersionAboveSupported() {
     const float version = std::nextafter(1.1f, 2.0f);
     std::string field(sizeof version, '\0');
     std::memcpy(field.data(), &version, sizeof version);  // little-endian, as the format wants
-    return withBytesAt(gameFile("froze.qvx"), 6, field);
+    return withBytesAt(testing::gameFile("froze.qvx"), 6, field);
 }
 
 // A failure leaves its message alone on the screen: row 1 from column 1, every other row blank.
@@ -46,12 +50,12 @@ struct FileCase {
 TEST(FileFailure, UnusableSongEndsBeginGameWithItsMessageInYellowBeforeTheDifficultyMenu) {
     const FileCase cases[] = {
         {"song_missing", "froze.qvx", std::nullopt, "File not found!"},
-        {"song_magic", "froze.qvx", withBytesAt(gameFile("froze.qvx"), 0, "qorvix"), "Invalid .QVX file."},
+        {"song_magic", "froze.qvx", withBytesAt(testing::gameFile("froze.qvx"), 0, "qorvix"), "Invalid .QVX file."},
         {"song_newer", "froze.qvx", songVersionAboveSupported(), "Advanced QVX file encountered."},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const GameFolder folder(c.name, {"froze.bmp", "win.bmp"});
+        const testing::TempFolder folder(c.name, {"froze.bmp", "win.bmp"});
         if (c.bytes) folder.write(c.file, *c.bytes);
         const auto result =
             runExecutable(FROZE_EXECUTABLE, {"--headless", "--keys", "1 space enter text"}, "", folder.directory());
@@ -66,7 +70,7 @@ TEST(FileFailure, UnusableSongEndsBeginGameWithItsMessageInYellowBeforeTheDiffic
 }
 
 TEST(FileFailure, UnusableTitlePictureEndsTheProgramAtTheMainMenuWithItsMessage) {
-    const std::string picture = gameFile("froze.bmp");
+    const std::string picture = testing::gameFile("froze.bmp");
     const FileCase cases[] = {
         {"title_missing", "froze.bmp", std::nullopt, "File not found!"},
         {"title_signature", "froze.bmp", withBytesAt(picture, 0, "XX"), "Not a valid *.BMP file!"},
@@ -76,7 +80,7 @@ TEST(FileFailure, UnusableTitlePictureEndsTheProgramAtTheMainMenuWithItsMessage)
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const GameFolder folder(c.name, {"win.bmp", "froze.qvx"});
+        const testing::TempFolder folder(c.name, {"win.bmp", "froze.qvx"});
         if (c.bytes) folder.write(c.file, *c.bytes);
         const auto result =
             runExecutable(FROZE_EXECUTABLE, {"--headless", "--keys", "1 space text"}, "", folder.directory());
@@ -103,9 +107,9 @@ TEST(FileFailure, ATitlePictureThatIsALinkIsReadThroughButNeverRemoved) {
     };
     for (const LinkCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const GameFolder folder(c.name, {"win.bmp", "froze.qvx"});
+        const testing::TempFolder folder(c.name, {"win.bmp", "froze.qvx"});
         folder.write("empty.bmp", "");
-        folder.write("picture.bmp", gameFile("froze.bmp"));
+        folder.write("picture.bmp", testing::gameFile("froze.bmp"));
         std::filesystem::create_symlink(c.target, folder.path() / "froze.bmp");
         const auto result =
             runExecutable(FROZE_EXECUTABLE, {"--headless", "--keys", "1 space text"}, "", folder.directory());
@@ -123,8 +127,31 @@ TEST(FileFailure, ATitlePictureThatIsALinkIsReadThroughButNeverRemoved) {
     }
 }
 
+// An empty picture that the game may not open could hold bytes it cannot see: it stays, even in
+// a folder where the game may remove files. Root opens any file, so the game then runs as nobody.
+TEST(FileFailure, AnEmptyPictureThatCannotBeOpenedStaysAndReadsAsMissing) {
+    const testing::TempFolder folder("unreadable_empty", {"win.bmp", "froze.qvx"});
+    folder.write("froze.bmp", "");
+    std::filesystem::permissions(folder.path() / "froze.bmp", std::filesystem::perms::none);
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
+    std::string program = FROZE_EXECUTABLE;
+    std::vector<std::string> arguments{"--headless", "--keys", "1 space text"};
+    if (geteuid() == 0) {
+        const char* setpriv = "/usr/bin/setpriv";
+        if (access(setpriv, X_OK) != 0) GTEST_SKIP() << "running as root and no setpriv to drop privileges";
+        arguments.insert(arguments.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", program});
+        program = setpriv;
+    }
+    const auto result = runExecutable(program, arguments, "", folder.directory());
+    EXPECT_EQ(result.status, 1) << result.err;
+    const std::vector<ScreenDump> dumps = parseDumps(result.out);
+    ASSERT_EQ(dumps.size(), 2u) << result.out;
+    expectOnlyMessage(dumps[0], "File not found!");
+    EXPECT_TRUE(folder.holds("froze.bmp"));
+}
+
 TEST(FileFailure, TitlePictureDeletedDuringTheCreditsEndsTheReturnToTheMainMenu) {
-    const GameFolder folder("title_deleted", {"froze.bmp", "win.bmp", "froze.qvx"});
+    const testing::TempFolder folder("title_deleted", {"froze.bmp", "win.bmp", "froze.qvx"});
     RunningProgram froze(FROZE_EXECUTABLE, {"--headless", "--keys", "@-"}, folder.directory());
     froze.write("1\nspace\ndown\ndown\nenter\ntext\n");
     const std::vector<ScreenDump> credits = parseDumps(froze.readDump());

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "game_folder.h"
+#include "support/temp_folder.h"
 #include "screen_checks.h"
 #include "support/run_froze.h"
 
@@ -24,9 +24,10 @@ using testing::ScreenDump;
 // executable looks for them. Removed afterwards.
 class InstalledGame {
 public:
-    explicit InstalledGame(const std::string& name)
-        : root_(fs::path(::testing::TempDir()) / ("froze_installed_" + std::to_string(getpid())) / name) {
-        fs::remove_all(root_);
+    explicit InstalledGame(const std::string& name) : temp_("installed-" + name), root_(temp_.path()) {
+        // Open to every user, as an installed game is: a test runs it as another one too.
+        fs::permissions(root_, fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+                        fs::perm_options::add);
         fs::create_directories(prefix() / "games");
         fs::create_directories(files());
         fs::create_directories(elsewhere());
@@ -36,9 +37,8 @@ public:
     }
     ~InstalledGame() {
         std::error_code ignored;
+        // A read-only folder of the game's files would keep the folder from going.
         fs::permissions(files(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(root_, ignored);
-        fs::remove(root_.parent_path(), ignored);  // only once it is empty
     }
     InstalledGame(const InstalledGame&) = delete;
     InstalledGame& operator=(const InstalledGame&) = delete;
@@ -54,6 +54,7 @@ public:
     }
 
 private:
+    testing::TempFolder temp_;
     fs::path root_;
 };
 

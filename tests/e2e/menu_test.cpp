@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game_folder.h"
+#include "support/temp_folder.h"
 #include "screen_checks.h"
 #include "support/run_froze.h"
 
@@ -15,7 +15,7 @@ using testing::runFroze;
 using testing::ScreenDump;
 
 TEST(Menus, BackToMenuAndTheCreditsReturnToAFreshMainMenuWithoutTheQuestionOrTheSplash) {
-    const GameFolder folder("menus", {});
+    const testing::TempFolder folder("menus", {});
     const std::string trace = (folder.path() / "menus.trace").string();
     const auto result =
         runFroze({"--headless", "--trace", trace, "--keys",

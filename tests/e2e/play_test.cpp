@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "game_folder.h"
+#include "support/temp_folder.h"
 #include "screen_checks.h"
 #include "screen_player.h"
 
@@ -17,8 +17,8 @@ using testing::ScreenDump;
 
 // The win picture as the main menu shows it when it stands in for the title picture.
 ScreenDump winPictureUnderTheMenu() {
-    const GameFolder folder("win_as_title", {});
-    folder.write("froze.bmp", gameFile("win.bmp"));
+    const testing::TempFolder folder("win_as_title", {});
+    folder.write("froze.bmp", testing::gameFile("win.bmp"));
     const auto result =
         runExecutable(FROZE_EXECUTABLE, {"--headless", "--keys", "1 space text"}, "", folder.directory());
     const std::vector<ScreenDump> dumps = parseDumps(result.out);

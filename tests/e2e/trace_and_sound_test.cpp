@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "common/little_endian.h"
-#include "game_folder.h"
+#include "support/temp_folder.h"
 #include "screen_player.h"
 
 namespace froze::e2e {
@@ -23,7 +23,7 @@ struct TraceEvent {
     std::string arguments;
 };
 
-std::vector<TraceEvent> readTrace(const GameFolder& folder, const std::string& file) {
+std::vector<TraceEvent> readTrace(const testing::TempFolder& folder, const std::string& file) {
     std::vector<TraceEvent> events;
     std::istringstream lines(folder.read(file));
     for (std::string line; std::getline(lines, line);) {
@@ -44,7 +44,7 @@ std::vector<std::string> argumentsOf(const std::vector<TraceEvent>& events, cons
 }
 
 TEST(Trace, ShortGameShowsOnePausePerDrawnStepTheLandingSoundsKeysModesAndTheEnd) {
-    const GameFolder folder("trace", {});
+    const testing::TempFolder folder("trace", {});
     const std::string trace = (folder.path() / "game.trace").string();
     ScreenPlayer player(8, {"--trace", trace});
     player.beginGame(Difficulty::Beginner);
@@ -105,7 +105,7 @@ double rootMeanSquare(const std::vector<double>& samples, std::size_t from, std:
 }
 
 TEST(Sound, WavOfAShortGameIsAValidPcmFileSilentOnTheMenuAndSoundingWhileTheLevelPlays) {
-    const GameFolder folder("sound", {});
+    const testing::TempFolder folder("sound", {});
     const std::string wav = (folder.path() / "game.wav").string();
     const auto result = runFroze({"--headless", "--wav", wav, "--keys", "8 space wait:1 enter enter enter x*60"});
     EXPECT_EQ(result.status, 0) << result.err;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "support/run_froze.h"
+#include "support/temp_folder.h"
 
 namespace froze {
 namespace {
@@ -32,25 +33,9 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 // A fresh folder for one test's files, with copies of the game's files; removed afterwards.
-class Folder {
+class Folder : public testing::TempFolder {
 public:
-    explicit Folder(const std::string& name)
-        : path_(fs::path(::testing::TempDir()) / ("froze_replay_" + std::to_string(getpid())) / name) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-        for (const char* file : {"froze.bmp", "froze.qvx", "win.bmp"})
-            fs::copy_file(fs::path(FROZE_GAME_DIR) / file, path_ / file);
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-        fs::remove(path_.parent_path(), ignored);
-    }
-    std::string operator/(const std::string& file) const { return (path_ / file).string(); }
-    std::string directory() const { return path_.string(); }
-
-private:
-    fs::path path_;
+    explicit Folder(const std::string& name) : TempFolder("replay-" + name, {"froze.bmp", "froze.qvx", "win.bmp"}) {}
 };
 
 // Some of a level: the speed question, the splash, the menus, the target moved both ways while
@@ -201,13 +186,12 @@ TEST(Replay, StoredWindowSessionsReplayHeadlessToTheirTraces) {
         if (entry.path().extension() != ".record") continue;
         ++replayed;
         const fs::path expected = fs::path(entry.path()).replace_extension(".trace");
-        const std::string actual =
-            (fs::path(::testing::TempDir()) / ("froze_replay_" + std::to_string(getpid()) + ".trace")).string();
+        const testing::TempFolder folder("replay-stored");
+        const std::string actual = folder.file("replayed.trace");
         const RunResult result = runFroze({"--headless", "--replay", entry.path().string(), "--trace", actual});
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.err, "") << entry.path();
         const std::string trace = readFile(actual);
-        fs::remove(actual);
         if (std::getenv("FROZE_RECORD")) {
             writeFile(expected, trace);
             continue;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sound_fixture.h"
+#include "support/sound_fixture.h"
 
 namespace froze::testing {
 namespace {

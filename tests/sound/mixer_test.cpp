@@ -5,7 +5,7 @@
 #include <cmath>
 #include <thread>
 
-#include "sound_fixture.h"
+#include "support/sound_fixture.h"
 
 namespace froze::testing {
 namespace {

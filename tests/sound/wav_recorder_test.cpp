@@ -8,7 +8,8 @@
 #include <iterator>
 
 #include "common/little_endian.h"
-#include "sound_fixture.h"
+#include "support/sound_fixture.h"
+#include "support/temp_folder.h"
 
 namespace froze::testing {
 namespace {
@@ -27,18 +28,14 @@ struct WavFile {
 
 class WavRecorderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        path = std::filesystem::temp_directory_path() /
-               ("froze_sound_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".wav");
-    }
-    void TearDown() override { std::filesystem::remove(path); }
 
     WavFile read() const {
         std::ifstream in(path, std::ios::binary);
         return {std::string(std::istreambuf_iterator<char>(in), {})};
     }
 
-    std::filesystem::path path;
+    testing::TempFolder folder{"wav"};
+    std::filesystem::path path = folder.file("sound.wav");
 };
 
 TEST_F(WavRecorderTest, HeaderDescribesMonoPcmAndItsLength) {

@@ -38,16 +38,5 @@ BmpFixture testPicture(int width, int height);
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 
-// Runs each test in a fresh empty working directory.
-class ScratchDirectory {
-public:
-    ScratchDirectory();
-    ~ScratchDirectory();
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
-};
 
 }  // namespace froze::testing

@@ -8,6 +8,7 @@
 
 #include "common/little_endian.h"
 #include "game/state/song_state.h"
+#include "support/temp_folder.h"
 
 namespace froze::testing {
 
@@ -38,32 +39,6 @@ struct SongFile {
     static void put(std::string& out, std::int16_t value) { appendInt16LittleEndian(out, value); }
 };
 
-// A fresh folder for the files of one test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        path_ = std::filesystem::temp_directory_path() /
-                ("froze_music_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "_" +
-                 std::to_string(counter()++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    std::string write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(file(name), std::ios::binary) << bytes;
-        return file(name);
-    }
-
-private:
-    static int& counter() {
-        static int value = 0;
-        return value;
-    }
-    std::filesystem::path path_;
-};
 
 // A loaded song of `tracks` tracks at row 1, built without a file; rows are given row by row.
 inline SongState songOf(int tracks, int songLength, const std::vector<std::vector<std::int16_t>>& rows) {

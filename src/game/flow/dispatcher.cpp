@@ -6,15 +6,15 @@
 
 #include "game/flow/start_up.h"
 #include "game/play/play_level.h"
-#include "game/play/practice_game.h"
-#include "game/screens/briefing.h"
+#include "game/play/play_practice.h"
+#include "game/screens/start_level.h"
 #include "game/screens/credits.h"
 #include "game/screens/difficulty_menu.h"
 #include "game/screens/exit_screen.h"
 #include "game/screens/lose_screen.h"
-#include "game/screens/main_menu.h"
+#include "game/screens/enter_main_menu.h"
 #include "game/screens/practice_menu.h"
-#include "game/screens/speed_question.h"
+#include "game/screens/select_computer_speed.h"
 #include "game/screens/splash.h"
 #include "game/screens/win_screen.h"
 #include "game/state/program.h"
@@ -30,7 +30,7 @@ Destination run(Program& program, Destination destination) {
         case Destination::Splash: return showSplash(program);
         case Destination::FinishStartUp: return finishStartUp(program);
         case Destination::EnterMainMenu: return enterMainMenu(program);
-        case Destination::BeginGame: return runBeginGame(program);
+        case Destination::BeginGame: return runDifficultyMenu(program);
         case Destination::PracticeMenu: return runPracticeMenu(program);
         case Destination::PracticeGame: return playPractice(program);
         case Destination::Credits: return showCredits(program);

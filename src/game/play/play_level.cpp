@@ -15,8 +15,10 @@ namespace froze {
 
 namespace {
 
-// The pause after each step of the flake, by computer speed (rows) and level (columns): faster
-// computers were given longer pauses, later levels shorter ones.
+// How fast a flake falls: after each step of the flake, one of these pauses, by computer speed
+// (rows) and level (columns): faster computers were given longer pauses, later levels shorter
+// ones. A pause "pN" rests one N-th of a whole note: 2/N s at the tempo of 120 that the game
+// never changes, so "p20" is 0.1 s and "p55" 36 ms.
 constexpr std::array<std::array<std::string_view, 8>, 8> stepPauses{{
     {"p20", "p25", "p30", "p35", "p40", "p45", "p50", "p55"},
     {"p20", "p25", "p30", "p35", "p40", "p45", "p50", "p55"},

@@ -32,7 +32,7 @@ void loadGameSong(Program& program) {
 
 }  // namespace
 
-Destination runBeginGame(Program& program) {
+Destination runDifficultyMenu(Program& program) {
     Machine& machine = program.machine;
     machine.clearScreen();
     program.settings.songFileName = "froze.qvx";

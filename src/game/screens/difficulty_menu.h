@@ -6,6 +6,6 @@ namespace froze {
 struct Program;
 
 // Loads the song and runs the difficulty menu.
-Destination runBeginGame(Program& program);
+Destination runDifficultyMenu(Program& program);
 
 }  // namespace froze

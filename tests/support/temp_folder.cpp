@@ -1,0 +1,51 @@
+#include "support/temp_folder.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace froze::testing {
+
+TempFolder::TempFolder(const std::string& label, std::initializer_list<const char*> gameFiles) {
+    std::string name = (std::filesystem::temp_directory_path() / ("froze-" + label + "-XXXXXX")).string();
+    if (!mkdtemp(name.data())) throw std::runtime_error("cannot make a temporary folder from " + name);
+    path_ = name;
+    for (const char* file : gameFiles) std::filesystem::copy_file(std::filesystem::path(FROZE_GAME_DIR) / file, path_ / file);
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+bool TempFolder::holds(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+
+std::string TempFolder::write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path_ / name, std::ios::binary | std::ios::trunc) << bytes;
+    return file(name);
+}
+
+std::string TempFolder::read(const std::string& name) const { return readWholeFile(path_ / name); }
+
+void TempFolder::remove(const std::string& name) const { std::filesystem::remove(path_ / name); }
+
+WorkingFolder::WorkingFolder(const std::string& label, std::initializer_list<const char*> gameFiles)
+    : TempFolder(label, gameFiles), previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path());
+}
+
+WorkingFolder::~WorkingFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+}
+
+std::string readWholeFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string gameFile(const std::string& name) { return readWholeFile(std::filesystem::path(FROZE_GAME_DIR) / name); }
+
+}  // namespace froze::testing
