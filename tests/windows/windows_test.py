@@ -142,6 +142,20 @@ class SameAsLinux(unittest.TestCase):
             for name in ('spür ❄.txt', 'klang ü.wav', 'bild-ü.png'):
                 self.assertEqual((windows / name).read_bytes(), (linux / name).read_bytes(), name)
 
+    def test_started_without_standard_streams_as_explorer_starts_it(self):
+        with tempfile.TemporaryDirectory() as work:
+            windows = game_folder(work, 'windows', WINDOWS)
+            linux = game_folder(work, 'linux', LINUX)
+            keys = ['--keys', '1 space down enter text wait:3 attrs']
+            # start hands the program no standard handles, and it has no console of its own.
+            started = subprocess.run(['wine', 'start', '/wait', '/unix', str(windows / 'froze.exe'), '--headless',
+                                      '--trace', 't.txt', '--wav', 's.wav'] + keys, cwd=windows,
+                                     env=wine_environment(), capture_output=True, timeout=120)
+            self.assertEqual(started.returncode, 0, started.stderr)
+            status, _, err = run(linux, ['--headless', '--trace', 't.txt', '--wav', 's.wav'] + keys)
+            for name in ('t.txt', 's.wav'):
+                self.assertEqual((windows / name).read_bytes(), (linux / name).read_bytes(), name)
+
     def test_a_game_folder_beyond_260_characters(self):
         # Started from elsewhere: no system takes a working folder that long.
         deep = pathlib.Path(*(['a-folder-with-a-long-name-to-go-past-the-old-limit'] * 6))
@@ -205,10 +219,11 @@ class Package(unittest.TestCase):
         archive, = PACKAGE.glob('froze-*-windows-x64.zip')
         names = zipfile.ZipFile(archive).namelist()
         top = names[0].split('/')[0]
-        for name in ('froze.exe',) + GAME_FILES + ('README.txt', 'LICENSE.txt'):
+        for name in ('froze.exe',) + GAME_FILES + ('README.txt', 'LICENSE.txt', 'COPYING.txt'):
             self.assertIn(top + '/' + name, names)
         licences = {name.split('/')[-1] for name in names if '/licences/' in name}
-        for licence in ('SDL2', 'zlib', 'libpng', 'adplug', 'console-data', 'GPL-2', 'LGPL-2.1', 'mingw-w64'):
+        for licence in ('SDL2', 'zlib', 'libpng', 'adplug', 'console-data', 'GPL-2', 'LGPL-2.1', 'mingw-w64',
+                        'gcc-runtime'):
             self.assertIn(licence + '.txt', licences)
         self.assertFalse([name for name in names if name.lower().endswith('.dll')])
         with tempfile.TemporaryDirectory() as work:
@@ -239,7 +254,7 @@ class Package(unittest.TestCase):
             subprocess.run(['wine', 'cmd', '/c', r'C:\setup.exe /S /D=C:\Games\TundRalia FroZe'], env=environment,
                            check=True, timeout=120)
             subprocess.run(['wineserver', '--wait'], env=environment, timeout=60)
-            for name in ('froze.exe', 'uninstall.exe') + GAME_FILES:
+            for name in ('froze.exe', 'uninstall.exe', 'COPYING.txt') + GAME_FILES:
                 self.assertTrue((target / name).exists(), name)
             menu = list(drive.glob('users/*/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/TundRalia FroZe.lnk'))
             self.assertEqual(len(menu), 1)
