@@ -1,6 +1,6 @@
 #pragma once
-// Helpers shared by the benchmarks: scripted keys in front of a real backend, a virtual-clock
-// backend, and the process's CPU time and peak memory.
+// Helpers shared by the benchmarks: scripted keys in front of a real backend, and the process's
+// CPU time and peak memory. On a virtual clock they use the program's VirtualClockBackend.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -82,22 +82,6 @@ private:
     double gap_;
     std::size_t next_ = 0;
     double lastKeyTime_ = 0.0;
-    KeyQueue* keys_ = nullptr;
-};
-
-// The platform's virtual clock, with a keyboard that `afterRead` types on instead of one that ends
-// the run.
-class VirtualClockBackend : public froze::VirtualClockBackend {
-public:
-    std::function<void()> afterRead;
-
-    void attach(const Screen&, KeyQueue& keys) override { keys_ = &keys; }
-    void keyboardRead(bool) override {
-        if (afterRead) afterRead();
-    }
-    KeyQueue& keys() { return *keys_; }
-
-private:
     KeyQueue* keys_ = nullptr;
 };
 

@@ -12,13 +12,12 @@
 using namespace froze;
 
 int main() {
-    bench::VirtualClockBackend backend;
+    VirtualClockBackend backend;
     Machine machine(backend);
     Program program(machine);
     // Steers the target under each flake from the game state; otherwise presses Enter, which
     // answers a briefing and counts as no key during play.
-    backend.afterRead = [&] {
-        KeyQueue& keys = backend.keys();
+    backend.typeKeys = [&](KeyQueue& keys, bool) {
         if (!keys.empty()) return;
         const GameState& game = program.game;
         const float wanted = 5.0f * game.flakeSlot;

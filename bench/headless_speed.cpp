@@ -9,6 +9,7 @@
 #include "bench_support.h"
 #include "game/flow/dispatcher.h"
 #include "game/state/program.h"
+#include "sound/discarding_sound_sink.h"
 
 using namespace froze;
 
@@ -17,8 +18,10 @@ namespace {
 constexpr int menuPasses = 1000;
 constexpr int pauses = 1000;
 
+DiscardingSoundSink silence;
+
 HeadlessBackend makeHeadless(std::string_view script) {
-    return HeadlessBackend(HeadlessBackend::Options{}, KeyScriptPlayer(KeyScript::fromText(script), stdout, "."));
+    return HeadlessBackend(VirtualClock::noon, KeyScriptPlayer(KeyScript::fromText(script), stdout, "."), silence);
 }
 
 // Seconds of CPU for the menu passes; negative when the menu was not reached.

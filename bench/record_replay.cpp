@@ -40,9 +40,9 @@ std::string readAll(const std::string& path) {
 
 // Minutes of play in a record: its last clock reading.
 double minutesOf(const SessionRecord& record) {
+    ReadingTape readings = record.readings;
     double last = 0;
-    for (const std::optional<double>& reading : record.readings)
-        if (reading) last = std::max(last, *reading);
+    while (const std::optional<double> reading = readings.next(last)) last = std::max(last, *reading);
     return last / 60.0;
 }
 
@@ -51,15 +51,14 @@ double minutesOf(const SessionRecord& record) {
 int main() {
     if (!bench::enterGameDirectory()) return 1;
 
-    bench::VirtualClockBackend recordedClock;
+    VirtualClockBackend recordedClock;
     std::FILE* file = std::tmpfile();
     SessionRecordWriter writer(file);
     RecordingBackend recording(recordedClock, writer, OplCore::Nuked);
     Machine recordedMachine(recording);
     Program recorded(recordedMachine);
     // Steers the target under each flake, as game_speed does; otherwise presses Enter.
-    recordedClock.afterRead = [&] {
-        KeyQueue& keys = recordedClock.keys();
+    recordedClock.typeKeys = [&](KeyQueue& keys, bool) {
         if (!keys.empty()) return;
         const float wanted = 5.0f * recorded.game.flakeSlot;
         if (recorded.game.flakeSlot >= 2 && recorded.game.targetColumn < wanted)
@@ -81,7 +80,8 @@ int main() {
     if (!readBack || !writer.ok()) return 1;
 
     const double cpuStart = bench::cpuSeconds();
-    bench::VirtualClockBackend replayedClock;
+    VirtualClockBackend replayedClock;
+    replayedClock.typeKeys = [](KeyQueue&, bool) {};  // the replay brings the keys
     ReplayingBackend replaying(replayedClock, parseSessionRecord(text), stderr);
     Machine replayedMachine(replaying);
     Program replayed(replayedMachine);
@@ -91,9 +91,10 @@ int main() {
     const bool same = recordedEnd == Destination::WinScreen && replayedEnd == recordedEnd &&
                       replayedClock.now() == programSeconds && replayed.game.score == recorded.game.score;
     const double kilobytes = static_cast<double>(text.size()) / 1024.0;
-    std::printf("record_replay: eight Beginner levels, %.1f s of play: record %.1f KiB, %.1f KiB a minute, "
-                "written at %.0f x real time (every line flushed)\n",
-                programSeconds, kilobytes, kilobytes / (programSeconds / 60.0), programSeconds / recordCpu);
+    std::printf(
+        "record_replay: eight Beginner levels, %.1f s of play: record %.1f KiB, %.1f KiB a minute, "
+        "written at %.0f x real time (every line flushed)\n",
+        programSeconds, kilobytes, kilobytes / (programSeconds / 60.0), programSeconds / recordCpu);
     std::printf("record_replay: replay %s, CPU time %.3f s, %.0f x real time\n",
                 same ? "reached the same end" : "DID NOT reach the same end", cpu, programSeconds / cpu);
 
@@ -101,9 +102,10 @@ int main() {
     const std::string windowText = readAll(stored);
     if (!windowText.empty()) {
         const double minutes = minutesOf(parseSessionRecord(windowText));
-        std::printf("record_replay: the stored window session, %.1f s of play: %.1f KiB, %.1f KiB a minute\n",
-                    minutes * 60.0, static_cast<double>(windowText.size()) / 1024.0,
-                    static_cast<double>(windowText.size()) / 1024.0 / minutes);
+        std::printf(
+            "record_replay: the stored window session (first version), %.1f s of play: %.1f KiB, %.1f KiB a minute\n",
+            minutes * 60.0, static_cast<double>(windowText.size()) / 1024.0,
+            static_cast<double>(windowText.size()) / 1024.0 / minutes);
     }
     return same ? 0 : 1;
 }

@@ -23,6 +23,10 @@ list(APPEND FROZE_CORE_SOURCES ${FROZE_HOST_SHARED_SOURCES})
 set(FROZE_PNG_SOURCES ${FROZE_SOURCE_ROOT}/src/inspect/png_writer.cpp)
 list(REMOVE_ITEM FROZE_CORE_SOURCES ${FROZE_PNG_SOURCES})
 froze_room_sources(FROZE_GAME_SOURCES game)
+# What the native program's entry and the web page's share: the command line, and one run of a
+# session with its outputs.
+set(FROZE_APP_SHARED_SOURCES ${FROZE_SOURCE_ROOT}/src/app/command_line.cpp ${FROZE_SOURCE_ROOT}/src/app/session_outputs.cpp
+    ${FROZE_SOURCE_ROOT}/src/app/session_runner.cpp)
 froze_room_sources(FROZE_HEADLESS_SOURCES backends/headless)
 froze_room_sources(FROZE_WINDOW_SOURCES backends/window)
 # The window draws through the X server where there is one; elsewhere stand-ins say there is none.

@@ -1,9 +1,14 @@
 #pragma once
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 namespace froze {
+
+// The files the game reads from its folder.
+inline constexpr std::array<std::string_view, 3> gameFileNames{"froze.bmp", "win.bmp", "froze.qvx"};
 
 // The game's files cannot be found; the message says where they were looked for.
 struct GameFolderError : std::runtime_error {

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -11,24 +12,26 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/complaint.h"
 #include "app/game_folder.h"
+#include "app/output_clashes.h"
+#include "app/session_outputs.h"
+#include "app/session_runner.h"
 #include "backends/headless/headless_backend.h"
 #include "common/utf8_path.h"
-#include "game/flow/dispatcher.h"
-#include "game/state/program.h"
 #include "host/executable_path.h"
-#include "host/output_file.h"
+#include "host/file_identity.h"
 #include "host/program_arguments.h"
 #include "host/standard_streams.h"
 #include "host/stop_signals.h"
 #include "inspect/screen_reader.h"
 #include "machine/machine.h"
 #include "session/key_script.h"
-#include "session/recording_backend.h"
-#include "session/replaying_backend.h"
 #include "session/scripted_backend.h"
 #include "session/session_record.h"
 #include "session/stop_signal_backend.h"
+#include "sound/discarding_sound_sink.h"
+#include "sound/wav_recorder.h"
 #ifdef FROZE_WINDOWED
 #include "backends/window/sdl_backend.h"
 #endif
@@ -36,13 +39,6 @@
 namespace froze {
 
 namespace {
-
-constexpr int statusFailure = 1;
-constexpr int statusBadCommandLine = 2;
-
-void complain(std::string_view message) {
-    std::fprintf(stderr, "froze: %.*s\n", static_cast<int>(message.size()), message.data());
-}
 
 bool writeOut(const std::string& text) {
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
@@ -55,141 +51,77 @@ struct Setup {
     std::optional<KeyScript> script;
     std::optional<SessionRecord> replay;
     std::filesystem::path startDirectory;
-    OutputFile trace;
-    OutputFile record;
-    OutputFile wav;
+    SessionOutputs outputs;
+};
+
+// Why the program ends before the game starts, and with which status.
+struct Refusal {
+    int status;
+    std::string message;
 };
 
 KeyScriptPlayer::Role scriptRole(const Setup& setup) {
     return setup.replay ? KeyScriptPlayer::Role::Watches : KeyScriptPlayer::Role::TypesKeys;
 }
 
-// A failure after the run has ended becomes the run's status, unless it already has a worse one.
-void failAfterTheEnd(ProgramEnd& end, const std::string& message) {
-    complain(message);
-    if (end.status == 0) end = ProgramEnd{statusFailure, message, true};
+// A replay that ends before its watcher's script has saved or printed the screen says so, since
+// the run still ends 0.
+void tellScreenOutputNotDone(int status, const KeyScriptPlayer& script) {
+    if (status != 0) return;
+    if (const std::optional<std::string> token = script.screenOutputNotDone())
+        complain("warning: the replay ended before the key script's '" + *token +
+                 "': that and the rest of the script were not done");
 }
-
-// The recorder or the replayer that the command line asks for, around the backend that runs.
-class Session {
-public:
-    Session(Setup& setup, Backend& running) : running_(running) {
-        if (setup.replay) {
-            replaying_.emplace(running, std::move(*setup.replay), stderr);
-        } else if (setup.record.stream()) {
-            writer_.emplace(setup.record.stream());
-            recording_.emplace(running, *writer_, setup.line.opl);
-        }
-        recordPath_ = setup.line.recordPath.value_or("");
-    }
-
-    Backend& backend() {
-        if (replaying_) return *replaying_;
-        if (recording_) return *recording_;
-        return running_;
-    }
-
-    // Before the trace's end line: a record that could not be written so far fails the run.
-    void checkRecord(ProgramEnd& end) const {
-        if (writer_ && !writer_->ok()) failAfterTheEnd(end, "cannot write the record '" + recordPath_ + "'");
-    }
-
-    // After the trace's end line: the record's last line. Returns the status to end with.
-    int finish(const ProgramEnd& end, OutputFile& record) {
-        if (replaying_) replaying_->finish();
-        if (!recording_) return end.status;
-        const bool wasOk = writer_->ok();
-        recording_->finish(end.status);
-        if (!record.finish() || (wasOk && !writer_->ok())) {
-            complain("cannot write the record '" + recordPath_ + "'");
-            if (end.status == 0) return statusFailure;
-        }
-        return end.status;
-    }
-
-private:
-    Backend& running_;
-    std::optional<SessionRecordWriter> writer_;
-    std::optional<RecordingBackend> recording_;
-    std::optional<ReplayingBackend> replaying_;
-    std::string recordPath_;
-};
 
 std::string fromStartDirectory(const Setup& setup, const std::string& path) {
     return (setup.startDirectory / pathFromUtf8(path)).string();
 }
 
-// The final screen goes to standard output, unless standard output has already failed (and
-// that failure was told).
-void writeFinalScreen(ProgramEnd& end, const std::string& text) {
-    if (std::ferror(stdout)) return;
-    if (!writeOut(text))
-        failAfterTheEnd(end, std::string("cannot write the screen to standard output: ") + std::strerror(errno));
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// H:MM:SS.hh of sound.
+std::string soundLength(double seconds) {
+    const auto hundredths = static_cast<long long>(std::floor(seconds * 100));
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%02lld", hundredths / 360000, hundredths / 6000 % 60,
+                  hundredths / 100 % 60, hundredths % 100);
+    return text;
 }
 
-// The files written during the run are emptied only now that it starts.
-bool startOutputs(Setup& setup) {
-    for (OutputFile* file : {&setup.trace, &setup.record}) {
-        std::string error;
-        if (file->start(error)) continue;
-        complain("cannot write '" + file->path() + "': " + error);
-        return false;
-    }
-    setup.wav.closeForLater();
-    return true;
-}
-
-// The trace's last line says how the program ended, stamped `endTime` when that was read
-// earlier; a trace that could not be written is a failure of its own, told on standard error
-// since the trace cannot say it. Then the record's last line, and a stop signal ends the process
-// by that signal.
-int finishRun(Machine& machine, Setup& setup, Session& session, ProgramEnd end,
-              std::optional<double> endTime = std::nullopt) {
-    std::string args = std::to_string(end.status);
-    if (!end.message.empty()) args += " " + end.message;
-    if (endTime) {
-        machine.traceEventAt(*endTime, "end", args);
-    } else {
-        machine.traceEvent("end", args);
-    }
-    if (!setup.trace.finish()) {
-        complain("cannot write the trace file '" + setup.trace.path() + "'");
-        if (end.status == 0) end.status = statusFailure;
-    }
-    end.status = session.finish(end, setup.record);
-    if (const int signal = stopSignal()) endBySignal(signal);
-    return end.status;
+std::optional<std::string> finishWav(WavRecorder& wav, double endTime, const std::string& path) {
+    if (wav.finish(endTime)) return std::nullopt;
+    if (wav.reachedLimit())
+        return "the WAV file " + quoted(path) + " stops at " + soundLength(wav.secondsKept()) + " of the run's " +
+               soundLength(endTime) + ": the WAV format holds no more";
+    return "cannot write the WAV file " + quoted(path);
 }
 
 int runHeadless(Setup& setup) {
-    HeadlessBackend::Options options;
-    if (setup.line.clock) options.startTimeOfDay = *setup.line.clock;
-    if (setup.replay) options.startTimeOfDay = setup.replay->startTimeOfDay;
-    options.wavPath = setup.line.wavPath;
-    options.opl = setup.line.opl;
-    KeyScript script = setup.script ? std::move(*setup.script) : KeyScript::fromText("");
-    if (!startOutputs(setup)) return statusFailure;
-    HeadlessBackend headless(options,
-                             KeyScriptPlayer(std::move(script), stdout, setup.startDirectory, scriptRole(setup)));
-    Session session(setup, headless);
-    StopSignalBackend backend(session.backend());
-    Machine machine(backend, Trace(setup.trace.stream()));
-    Program program(machine);
-
-    ProgramEnd end = runToEnd(program);
-    if (end.reportOnStandardError) complain(end.message);
-    // The WAV file, the record so far and the final screen come first, so that the trace's end
-    // line gives the status we exit with.
-    if (!headless.finishRecording()) failAfterTheEnd(end, "cannot write the WAV file '" + *setup.line.wavPath + "'");
-    session.checkRecord(end);
-    // The end line's time is read before the final screen's, as a recorded session read them.
-    std::optional<double> endTime;
-    if (machine.tracing()) endTime = machine.traceTime();
-    if (end.status != statusBadCommandLine && !stopSignal()) {
-        const double time = machine.traceTime();
-        writeFinalScreen(end, textDump(machine.screen(), time) + attributeDump(machine.screen(), time));
+    if (const std::optional<std::string> failure = setup.outputs.start()) {
+        complain(*failure);
+        return statusFailure;
     }
-    return finishRun(machine, setup, session, end, endTime);
+    double startTimeOfDay = setup.line.clock.value_or(VirtualClock::noon);
+    if (setup.replay) startTimeOfDay = setup.replay->startTimeOfDay;
+    std::optional<WavRecorder> wav;
+    if (setup.line.wavPath) wav.emplace(*setup.line.wavPath, setup.line.opl, [] { return stopSignal() != 0; });
+    DiscardingSoundSink silence;
+    KeyScript script = setup.script ? std::move(*setup.script) : KeyScript::fromText("");
+    HeadlessBackend headless(startTimeOfDay,
+                             KeyScriptPlayer(std::move(script), stdout, setup.startDirectory, scriptRole(setup)),
+                             wav ? static_cast<SoundSink&>(*wav) : silence);
+
+    SessionEnding ending;
+    if (wav) ending.finishSound = [&] { return finishWav(*wav, headless.now(), *setup.line.wavPath); };
+    ending.finalScreen = [](Machine& machine) {
+        const double time = machine.traceTime();
+        return textDump(machine.screen(), time) + attributeDump(machine.screen(), time);
+    };
+    const bool replaying = setup.replay.has_value();
+    ending.afterwards = [&](const SessionResult& result) {
+        if (replaying) tellScreenOutputNotDone(result.status, headless.keyScript());
+    };
+    return runSession(headless, setup.outputs, std::move(setup.replay), setup.line.opl, ending).status;
 }
 
 #ifdef FROZE_WINDOWED
@@ -204,111 +136,127 @@ std::string finalTextScreen(const Screen& screen) {
     return text;
 }
 
+// A replay ends where its record does: its last frame stays a moment, then the window closes.
+void holdReplaysLastFrame(SdlBackend& window) {
+    constexpr double lastFrameSeconds = 1.5;
+    try {
+        window.waitUntil(window.now() + lastFrameSeconds);
+    } catch (const ProgramEnd&) {
+        // Closed before.
+    }
+}
+
 int runWindowed(Setup& setup) {
     std::string error;
     std::unique_ptr<SdlBackend> window = SdlBackend::open(setup.line.opl, error);
     if (!window) {
-        for (OutputFile* file : {&setup.trace, &setup.record}) file->abandon();
+        setup.outputs.abandon();
         complain("there is no display to open a window on (" + error + "); use --headless to run without one");
         return statusFailure;
     }
-    if (!startOutputs(setup)) return statusFailure;
+    if (const std::optional<std::string> failure = setup.outputs.start()) {
+        complain(*failure);
+        return statusFailure;
+    }
     // The game's folder may be the installed, read-only one: screenshots go where the player started.
     window->saveScreenshotsIn(setup.startDirectory);
     std::optional<ScriptedBackend> scripted;
     if (setup.script)
         scripted.emplace(*window,
                          KeyScriptPlayer(std::move(*setup.script), stdout, setup.startDirectory, scriptRole(setup)));
-    Session session(setup, scripted ? static_cast<Backend&>(*scripted) : *window);
-    StopSignalBackend backend(session.backend());
-    Machine machine(backend, Trace(setup.trace.stream()));
-    Program program(machine);
 
-    ProgramEnd end = runToEnd(program);
-    if (!end.message.empty() && end.status != 0) complain(end.message);
-    session.checkRecord(end);
-    const bool holdScreen = end.status != statusBadCommandLine && !stopSignal();
-    if (holdScreen) writeFinalScreen(end, finalTextScreen(machine.screen()));
-    const int status = finishRun(machine, setup, session, end);
-    if (holdScreen) {
+    SessionEnding ending;
+    ending.reportEveryFailure = true;
+    ending.finalScreen = [](Machine& machine) { return finalTextScreen(machine.screen()); };
+    const bool replaying = setup.replay.has_value();
+    ending.afterwards = [&](const SessionResult& result) {
+        if (scripted && replaying) tellScreenOutputNotDone(result.status, scripted->keyScript());
+        if (result.status == statusBadCommandLine) return;
         // Everything is written: from here a stop signal may end the process at once.
         releaseStopSignals();
         if (const int signal = stopSignal()) endBySignal(signal);
-        window->holdFinalScreen();
-    }
-    return status;
+        if (replaying) {
+            holdReplaysLastFrame(*window);
+        } else {
+            window->holdFinalScreen();
+        }
+    };
+    return runSession(scripted ? static_cast<Backend&>(*scripted) : *window, setup.outputs, std::move(setup.replay),
+                      setup.line.opl, ending)
+        .status;
 }
 #endif
 
 // Without --data: the installed game runs in the folder of its files, a build tree where it starts.
-std::optional<int> enterDefaultGameFolder() {
+std::optional<Refusal> enterDefaultGameFolder() {
     try {
         const std::optional<std::filesystem::path> folder = defaultGameFolder(runningExecutable());
         std::error_code error;
         if (folder) std::filesystem::current_path(*folder, error);
-        if (error) {
-            complain("cannot change to the game's folder '" + folder->string() + "': " + error.message());
-            return statusFailure;
-        }
+        if (error)
+            return Refusal{statusFailure,
+                           "cannot change to the game's folder '" + folder->string() + "': " + error.message()};
     } catch (const GameFolderError& error) {
-        complain(error.what());
-        return statusFailure;
+        return Refusal{statusFailure, error.what()};
     }
     return std::nullopt;
 }
 
-// Opens the files the command line names for writing; when one cannot be opened, none of them
-// is left created.
-std::optional<int> openOutputFiles(Setup& setup) {
-    struct Output {
-        OutputFile& file;
-        const std::optional<std::string>& path;
-        const char* what;
+// Every file the run reads or writes that is known before it starts, named as the command line
+// names it. Run in the game's folder, with the other paths taken from where froze started.
+std::vector<RunFile> filesOfTheRun(const Setup& setup, const CommandLine& given) {
+    std::vector<RunFile> files;
+    const auto add = [&](RunFile::Use use, const std::string& path, std::string naming) {
+        files.push_back({use, identifyFile(path), std::move(naming)});
     };
-    const Output outputs[] = {{setup.trace, setup.line.tracePath, "the trace file"},
-                              {setup.record, setup.line.recordPath, "the record"},
-                              {setup.wav, setup.line.wavPath, "the WAV file"}};
-    for (const Output& output : outputs) {
-        std::string error;
-        if (!output.path || output.file.open(*output.path, error)) continue;
-        for (const Output& opened : outputs) opened.file.abandon();
-        complain("cannot write " + std::string(output.what) + " '" + *output.path + "': " + error);
-        return statusBadCommandLine;
+    const auto written = [&](const std::optional<std::string>& path, const char* option,
+                             const std::optional<std::string>& as) {
+        if (path) add(RunFile::Use::Written, *path, std::string(option) + " " + quoted(*as));
+    };
+    written(setup.line.tracePath, "--trace", given.tracePath);
+    written(setup.line.wavPath, "--wav", given.wavPath);
+    written(setup.line.recordPath, "--record", given.recordPath);
+    if (setup.line.replayPath) add(RunFile::Use::Read, *setup.line.replayPath, "--replay " + quoted(*given.replayPath));
+    if (setup.script) {
+        if (const std::optional<std::string>& file = setup.script->sourceFile())
+            add(RunFile::Use::Read, fromStartDirectory(setup, *file), "--keys @" + *file);
+        if (setup.script->readsStandardInput())
+            files.push_back({RunFile::Use::Read, identifyStandardInput(), "the key script on standard input"});
+        for (const std::string& shot : setup.script->shotFiles())
+            add(RunFile::Use::Shot, fromStartDirectory(setup, shot), quoted("shot:" + shot));
     }
-    return std::nullopt;
+    std::error_code error;
+    const std::filesystem::path gameFolder = std::filesystem::current_path(error);
+    for (const std::string_view name : gameFileNames)
+        add(RunFile::Use::Read, (gameFolder / name).string(), "the game's file " + quoted(std::string(name)));
+    return files;
 }
 
 // Checks and opens what the command line names. Paths are taken from where froze starts, so
-// they are resolved before --data changes the working directory. Returns a status to end with.
-std::optional<int> prepare(Setup& setup) {
+// they are resolved before --data changes the working directory.
+std::optional<Refusal> prepare(Setup& setup) {
     std::error_code error;
     setup.startDirectory = std::filesystem::current_path(error);
-    if (error) {
-        // Relative paths would otherwise be taken from wherever --data leads.
-        complain("the working folder cannot be found (was it removed?): " + error.message());
-        return statusFailure;
-    }
+    // Relative paths would otherwise be taken from wherever --data leads.
+    if (error)
+        return Refusal{statusFailure, "the working folder cannot be found (was it removed?): " + error.message()};
     try {
         if (setup.line.keys) setup.script = KeyScript::fromArgument(*setup.line.keys);
     } catch (const KeyScriptError& scriptError) {
-        complain(scriptError.what());
-        return statusBadCommandLine;
+        return Refusal{statusBadCommandLine, scriptError.what()};
     }
-    if (setup.line.tracePath) setup.line.tracePath = fromStartDirectory(setup, *setup.line.tracePath);
-    if (setup.line.wavPath) setup.line.wavPath = fromStartDirectory(setup, *setup.line.wavPath);
-    if (setup.line.recordPath) setup.line.recordPath = fromStartDirectory(setup, *setup.line.recordPath);
+    const CommandLine given = setup.line;
+    for (std::optional<std::string>* path :
+         {&setup.line.tracePath, &setup.line.wavPath, &setup.line.recordPath, &setup.line.replayPath})
+        if (*path) *path = fromStartDirectory(setup, **path);
     if (setup.line.replayPath) {
         try {
-            setup.replay = loadSessionRecord(fromStartDirectory(setup, *setup.line.replayPath));
+            setup.replay = loadSessionRecord(*setup.line.replayPath);
         } catch (const RecordError& recordError) {
-            complain(recordError.what());
-            return statusBadCommandLine;
+            return Refusal{statusBadCommandLine, recordError.what()};
         }
         const std::optional<std::string> key = setup.script ? setup.script->firstKeyToken() : std::nullopt;
-        if (key) {
-            complain(keysBesideReplayMessage(*key));
-            return statusBadCommandLine;
-        }
+        if (key) return Refusal{statusBadCommandLine, keysBesideReplayMessage(*key)};
         if (!setup.line.oplGiven) {
             setup.line.opl = setup.replay->opl;
         } else if (setup.line.opl != setup.replay->opl) {
@@ -319,20 +267,33 @@ std::optional<int> prepare(Setup& setup) {
 
     if (setup.line.dataDirectory) {
         std::filesystem::current_path(pathFromUtf8(*setup.line.dataDirectory), error);
-        if (error) {
-            complain("cannot change to the data directory '" + *setup.line.dataDirectory + "': " + error.message());
-            return statusBadCommandLine;
-        }
-    } else if (const std::optional<int> status = enterDefaultGameFolder()) {
-        return status;
+        if (error)
+            return Refusal{statusBadCommandLine, "cannot change to the data directory '" + *setup.line.dataDirectory +
+                                                     "': " + error.message()};
+    } else if (std::optional<Refusal> refusal = enterDefaultGameFolder()) {
+        return refusal;
     }
 #ifndef FROZE_WINDOWED
-    if (!setup.line.headless) {
-        complain("the window is not built into this program; use --headless");
-        return statusFailure;
-    }
+    if (!setup.line.headless)
+        return Refusal{statusFailure, "the window is not built into this program; use --headless"};
 #endif
-    return openOutputFiles(setup);
+    if (std::optional<std::string> clash = findOutputClash(filesOfTheRun(setup, given)))
+        return Refusal{statusBadCommandLine, std::move(*clash)};
+    // An output that cannot be written is a failure of the run, as it would be a moment later.
+    if (std::optional<std::string> failure =
+            setup.outputs.open({setup.line.tracePath, setup.line.recordPath, setup.line.wavPath}))
+        return Refusal{statusFailure, std::move(*failure)};
+    return std::nullopt;
+}
+
+// A stop signal during the start (a key script or a record that waits on a pipe) ends the
+// program by that signal, as it would a moment later, with nothing written.
+void endIfStoppedDuringStart(Setup& setup) {
+    const int signal = stopSignal();
+    if (signal == 0) return;
+    setup.outputs.abandon();
+    complain(stopSignalEnd(signal).message);
+    endBySignal(signal);
 }
 
 int run(int argc, char** argv) {
@@ -350,7 +311,12 @@ int run(int argc, char** argv) {
         complain(std::string("cannot write to standard output: ") + std::strerror(errno));
         return statusFailure;
     }
-    if (const std::optional<int> status = prepare(setup)) return *status;
+    const std::optional<Refusal> refusal = prepare(setup);
+    endIfStoppedDuringStart(setup);
+    if (refusal) {
+        complain(refusal->message);
+        return refusal->status;
+    }
 #ifdef FROZE_WINDOWED
     if (!setup.line.headless) return runWindowed(setup);
 #endif

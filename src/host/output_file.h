@@ -31,6 +31,7 @@ public:
 
 private:
     std::string path_;
+    std::string createdPath_;  // where open() created the file: through a link, its target
     int descriptor_ = -1;
     bool created_ = false;
     std::FILE* stream_ = nullptr;

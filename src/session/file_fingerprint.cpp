@@ -1,14 +1,15 @@
 #include "session/file_fingerprint.h"
 
+#include <algorithm>
 #include <array>
 
-#include "machine/byte_file.h"
+#include "host/files.h"
 
 namespace froze {
 
 namespace {
 
-constexpr std::int32_t chunkBytes = 64 * 1024;
+constexpr std::size_t chunkBytes = 64 * 1024;
 
 std::array<std::uint32_t, 256> makeCrcTable() {
     std::array<std::uint32_t, 256> table{};
@@ -22,7 +23,7 @@ std::array<std::uint32_t, 256> makeCrcTable() {
 
 }  // namespace
 
-std::uint32_t crc32Of(const std::string& bytes, std::uint32_t crc) {
+std::uint32_t crc32Of(std::string_view bytes, std::uint32_t crc) {
     static const std::array<std::uint32_t, 256> table = makeCrcTable();
     crc = ~crc;
     for (const char byte : bytes) crc = table[(crc ^ static_cast<unsigned char>(byte)) & 0xFFu] ^ (crc >> 8);
@@ -30,13 +31,17 @@ std::uint32_t crc32Of(const std::string& bytes, std::uint32_t crc) {
 }
 
 FileFingerprint fingerprintOf(const std::string& name) {
-    ByteFile file;
-    file.open(name);
     FileFingerprint fingerprint;
-    for (std::string chunk = file.read(chunkBytes); !chunk.empty(); chunk = file.read(chunkBytes)) {
-        fingerprint.size += static_cast<std::int64_t>(chunk.size());
-        fingerprint.crc32 = crc32Of(chunk, fingerprint.crc32);
+    std::FILE* file = openRegularFileForReading(name, fingerprint.size);
+    if (!file) return {};
+    std::string chunk(chunkBytes, '\0');
+    for (std::size_t left = fingerprintedBytes; left > 0;) {
+        const std::size_t got = std::fread(chunk.data(), 1, std::min(left, chunk.size()), file);
+        if (got == 0) break;
+        fingerprint.crc32 = crc32Of(std::string_view(chunk).substr(0, got), fingerprint.crc32);
+        left -= got;
     }
+    std::fclose(file);
     return fingerprint;
 }
 

@@ -107,7 +107,9 @@ KeyScript KeyScript::fromFile(const std::string& path) {
     const WholeFile file = readWholeFile(path, maximumScriptFileBytes);
     if (file.error) throw KeyScriptError("cannot read key script file '" + path + "': " + std::strerror(file.error));
     if (file.tooLong) throw KeyScriptError("key script file '" + path + "' is longer than 16 MiB");
-    return fromText(file.bytes);
+    KeyScript script = fromText(file.bytes);
+    script.sourceFile_ = path;
+    return script;
 }
 
 KeyScript KeyScript::fromStream(std::FILE* stream) {
@@ -162,6 +164,33 @@ std::optional<ScriptStep> KeyScript::next() {
 std::optional<std::string> KeyScript::firstKeyToken() const {
     for (const ScriptToken& token : tokens_)
         if (token.step.kind == ScriptStep::Kind::Press) return tokenOfKey(token.step.key);
+    return std::nullopt;
+}
+
+std::vector<std::string> KeyScript::shotFiles() const {
+    std::vector<std::string> files;
+    for (const ScriptToken& token : tokens_)
+        if (token.step.kind == ScriptStep::Kind::Shot) files.push_back(token.step.file);
+    return files;
+}
+
+std::optional<std::string> KeyScript::nextScreenOutput() const {
+    const auto output = [](const ScriptStep& step) -> std::optional<std::string> {
+        switch (step.kind) {
+            case ScriptStep::Kind::Shot:
+                return "shot:" + step.file;
+            case ScriptStep::Kind::Text:
+                return "text";
+            case ScriptStep::Kind::Attrs:
+                return "attrs";
+            default:
+                return std::nullopt;
+        }
+    };
+    if (current_ && repeatsLeft_ > 0)
+        if (std::optional<std::string> token = output(current_->step)) return token;
+    for (std::size_t i = nextToken_; i < tokens_.size(); ++i)
+        if (std::optional<std::string> token = output(tokens_[i].step)) return token;
     return std::nullopt;
 }
 

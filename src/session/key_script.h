@@ -55,11 +55,20 @@ public:
     std::optional<ScriptStep> next();
     // A key among the tokens parsed up front (a script from a stream shows its tokens only later).
     std::optional<std::string> firstKeyToken() const;
+    // The files that the shot: tokens parsed up front save to, as the script names them.
+    std::vector<std::string> shotFiles() const;
+    // The file the script was read from (@FILE), if it was.
+    const std::optional<std::string>& sourceFile() const { return sourceFile_; }
+    bool readsStandardInput() const { return stream_ == stdin; }
+    // The first step still to come that saves or prints the screen, as its token, among those
+    // known without reading on (a stream shows only the token it is at).
+    std::optional<std::string> nextScreenOutput() const;
 
 private:
     std::optional<std::string> readStreamToken();
 
     std::vector<ScriptToken> tokens_;
+    std::optional<std::string> sourceFile_;
     std::size_t nextToken_ = 0;
     std::FILE* stream_ = nullptr;
     std::optional<ScriptToken> current_;
@@ -88,6 +97,8 @@ public:
     // a key in a watcher's script), OutputFailure when a screen dump or a screenshot cannot be
     // written.
     void keyboardRead(bool waitingForPress, double now, double timeOfDay);
+    // After the run: a screenshot or dump of the script that never came, as its token.
+    std::optional<std::string> screenOutputNotDone() const { return script_.nextScreenOutput(); }
 
 private:
     // Plays the script's steps until one delivers a key, waits or ends the script.

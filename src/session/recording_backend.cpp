@@ -14,27 +14,23 @@ void RecordingBackend::attach(const Screen& screen, KeyQueue& keys) {
     inner().attach(screen, keys);
 }
 
-std::optional<double> RecordingBackend::unlessCurrent(double reading) const {
-    if (reading == current_) return std::nullopt;
-    return reading;
-}
-
 double RecordingBackend::now() {
     const double reading = inner().now();
-    writer_.reading(unlessCurrent(reading));
+    writer_.reading(reading, current_);
     current_ = reading;
     return reading;
 }
 
 double RecordingBackend::nowForTrace() {
     const double reading = inner().nowForTrace();
-    if (!finished_) writer_.traceReading(unlessCurrent(reading));
+    if (!finished_) writer_.traceReading(reading, current_);
     return reading;
 }
 
 template <typename Call>
 void RecordingBackend::inputCall(Call call) {
     ++inputCalls_;
+    writer_.inputCall();
     const std::uint64_t pressesBefore = keys_->pressCount();
     try {
         call();

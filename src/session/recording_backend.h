@@ -24,8 +24,6 @@ public:
     void finish(int status);
 
 private:
-    // A reading equal to the current time is written without its value.
-    std::optional<double> unlessCurrent(double reading) const;
     // Runs a keyboard read or wait on the inner backend and records the keys that arrived
     // during it, or, when the backend ends the program there, the call it ended at.
     template <typename Call>

@@ -23,9 +23,9 @@ void ReplayingBackend::attach(const Screen& screen, KeyQueue& keys) {
 }
 
 double ReplayingBackend::now() {
-    if (nextReading_ >= record_.readings.size()) throw ProgramEnd{0, {}};
-    const std::optional<double> reading = record_.readings[nextReading_++];
-    if (reading) current_ = *reading;
+    const std::optional<double> reading = record_.readings.next(current_);
+    if (!reading) throw ProgramEnd{0, {}};
+    current_ = *reading;
     callsSinceReading_ = 0;
     // A window keeps to the recorded time; a virtual clock moves on to it.
     inner().waitUntil(current_);
@@ -33,9 +33,8 @@ double ReplayingBackend::now() {
 }
 
 double ReplayingBackend::nowForTrace() {
-    if (!finished_ && nextTraceReading_ < record_.traceReadings.size())
-        if (const std::optional<double> reading = record_.traceReadings[nextTraceReading_++]) return *reading;
-    return current_;
+    if (finished_) return current_;
+    return record_.traceReadings.next(current_).value_or(current_);
 }
 
 void ReplayingBackend::waitUntil(double deadline) {
@@ -53,8 +52,9 @@ void ReplayingBackend::keyboardRead(bool waitingForPress) {
 
 void ReplayingBackend::deliverKeys() {
     ignoredKeys_ = KeyQueue();
-    for (; nextKey_ < record_.keys.size() && record_.keys[nextKey_].call <= inputCalls_; ++nextKey_)
-        keys_->push(record_.keys[nextKey_].key);
+    for (std::optional<std::uint64_t> call = record_.keys.nextCall(); call && *call <= inputCalls_;
+         call = record_.keys.nextCall())
+        keys_->push(record_.keys.take());
 }
 
 void ReplayingBackend::beginInputCall() {
@@ -63,10 +63,10 @@ void ReplayingBackend::beginInputCall() {
         if (*record_.stop == inputCalls_) throw ProgramEnd{0, {}};
         return;
     }
-    if (nextKey_ < record_.keys.size()) return;
+    if (record_.keys.nextCall()) return;
     // A record without an end (the program was killed) tells nothing after its last reading. With
     // an end, the program ended by itself and will do so again.
-    if (!record_.endStatus && nextReading_ >= record_.readings.size()) throw ProgramEnd{0, {}};
+    if (!record_.endStatus && record_.readings.usedUp()) throw ProgramEnd{0, {}};
     if (++callsSinceReading_ > maximumCallsWithoutReading) {
         warn("the replay waits for a key that the record does not hold; it ends here");
         throw ProgramEnd{0, {}};
@@ -75,21 +75,15 @@ void ReplayingBackend::beginInputCall() {
 
 void ReplayingBackend::fileOpened(const std::string& name) {
     inner().fileOpened(name);
-    // The n-th opening of a name is compared with the n-th recorded opening of that name.
-    std::size_t& opened = opensOf_[name];
-    std::size_t seen = 0;
-    const auto recorded =
-        std::find_if(record_.files.begin(), record_.files.end(),
-                     [&](const SessionRecord::OpenedFile& file) { return file.name == name && seen++ == opened; });
-    ++opened;
-    if (recorded == record_.files.end()) {
+    const std::optional<FileFingerprint> recorded = record_.files.nextOpening(name);
+    if (!recorded) {
         warn("the recorded session did not open '" + name + "' here; the replay may go its own way");
         return;
     }
     const FileFingerprint fingerprint = fingerprintOf(name);
-    if (fingerprint != recorded->fingerprint)
+    if (fingerprint != *recorded)
         warn("'" + name + "' differs from the file of the recorded session (" + std::to_string(fingerprint.size) +
-             " bytes instead of " + std::to_string(recorded->fingerprint.size) +
+             " bytes instead of " + std::to_string(recorded->size) +
              ", or other bytes); the replay may go its own way");
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdio>
-#include <map>
 
 #include "machine/forwarding_backend.h"
 #include "session/session_record.h"
@@ -41,12 +40,8 @@ private:
     KeyQueue* keys_ = nullptr;
     KeyQueue ignoredKeys_;  // where the backend that runs puts the keys typed during the replay
     double current_ = 0.0;  // the later of the latest reading and the latest wait's deadline
-    std::size_t nextReading_ = 0;
-    std::size_t nextTraceReading_ = 0;
-    std::size_t nextKey_ = 0;
     std::uint64_t inputCalls_ = 0;
     std::uint64_t callsSinceReading_ = 0;
-    std::map<std::string, std::size_t> opensOf_;  // how often each file has been opened
     bool finished_ = false;
 };
 

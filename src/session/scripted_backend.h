@@ -19,6 +19,8 @@ public:
         keys_.keyboardRead(waitingForPress, now, timeOfDayAt(inner().startTimeOfDay(), now));
     }
 
+    const KeyScriptPlayer& keyScript() const { return keys_; }
+
 private:
     KeyScriptPlayer keys_;
 };

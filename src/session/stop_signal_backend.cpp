@@ -3,18 +3,20 @@
 #include <string>
 
 #include "host/stop_signals.h"
-#include "machine/program_end.h"
 
 namespace froze {
 
 namespace {
 
 void endIfStopped() {
-    const int signal = stopSignal();
-    if (signal != 0) throw ProgramEnd{128 + signal, std::string("ended by ") + stopSignalName(signal), true};
+    if (const int signal = stopSignal()) throw stopSignalEnd(signal);
 }
 
 }  // namespace
+
+ProgramEnd stopSignalEnd(int signal) {
+    return ProgramEnd{128 + signal, std::string("ended by ") + stopSignalName(signal), true};
+}
 
 void StopSignalBackend::waitUntil(double deadline) {
     inner().waitUntil(deadline);

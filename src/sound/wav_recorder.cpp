@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/little_endian.h"
@@ -15,8 +16,7 @@ namespace {
 
 constexpr std::size_t headerBytes = 44;
 constexpr std::uint32_t bytesPerSample = 2;
-// The RIFF sizes are 32 bits: about 12 hours of sound.
-constexpr std::uint64_t maxSamples = (0xFFFFFFFFull - (headerBytes - 8)) / bytesPerSample;
+static_assert(WavRecorder::formatLimitSamples == (0xFFFFFFFFull - (headerBytes - 8)) / bytesPerSample);
 
 std::string waveHeader(std::uint64_t samples) {
     const auto dataBytes = static_cast<std::uint32_t>(samples * bytesPerSample);
@@ -38,21 +38,29 @@ std::string waveHeader(std::uint64_t samples) {
 }  // namespace
 
 struct WavRecorder::State {
-    State(const std::string& path, OplCore core) : mixer(core), file(std::fopen(path.c_str(), "wb")) {
+    State(const std::string& path, OplCore core, std::function<bool()> stop, std::uint64_t limit)
+        : mixer(core), file(std::fopen(path.c_str(), "wb")), stopRequested(std::move(stop)), limitSamples(limit) {
         const auto header = waveHeader(0);
         ok = file && std::fwrite(header.data(), 1, header.size(), file) == header.size();
     }
     ~State() { close(); }
 
+    // Once the file has failed, is full or a stop came, the sound goes nowhere.
+    bool recording() const { return ok && !full && !stopped && !finished; }
+
     // Samples go to the file as program time passes, so a long run needs little memory.
     void renderUntil(double time) {
-        if (!ok) return;
+        if (!recording()) return;
         const double wanted = std::floor(time * Mixer::sampleRate + 0.5);
         if (!(wanted > static_cast<double>(written))) return;
-        const bool fits = wanted <= static_cast<double>(maxSamples);
-        if (!fits) ok = false;
-        const std::uint64_t target = fits ? static_cast<std::uint64_t>(wanted) : maxSamples;
-        while (written < target) {
+        full = wanted > static_cast<double>(limitSamples);
+        const std::uint64_t target = full ? limitSamples : static_cast<std::uint64_t>(wanted);
+        while (written < target && ok) {
+            // A block is a few milliseconds of work: a stop is noticed within a frame.
+            if (stopRequested && stopRequested()) {
+                stopped = true;
+                return;
+            }
             const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), target - written));
             mixer.render(block.data(), count);
             writeSamples(count);
@@ -80,27 +88,32 @@ struct WavRecorder::State {
     static constexpr std::size_t blockSamples = 4096;
     Mixer mixer;
     std::FILE* file;
+    std::function<bool()> stopRequested;
+    std::uint64_t limitSamples;
     bool ok = false;
+    bool full = false;
+    bool stopped = false;
     bool finished = false;
     std::uint64_t written = 0;
     std::array<std::int16_t, blockSamples> block{};
 };
 
-WavRecorder::WavRecorder(std::string path, OplCore core) : state_(std::make_unique<State>(path, core)) {}
+WavRecorder::WavRecorder(std::string path, OplCore core, std::function<bool()> stopRequested,
+                         std::uint64_t limitSamples)
+    : state_(
+          std::make_unique<State>(path, core, std::move(stopRequested), std::min(limitSamples, formatLimitSamples))) {}
 
 WavRecorder::~WavRecorder() = default;
 
 // An FM write happens at the program's present, so everything before it can be rendered. Tones
 // may be booked ahead of time and wait in the mixer's queue.
 void WavRecorder::fmWrite(double time, std::uint8_t reg, std::uint8_t value) {
-    if (state_->finished) return;
     state_->renderUntil(time);
-    state_->mixer.fmWrite(time, reg, value);
+    if (state_->recording()) state_->mixer.fmWrite(time, reg, value);
 }
 
 void WavRecorder::speakerTone(double start, double end, double frequency) {
-    if (state_->finished) return;
-    state_->mixer.speakerTone(start, end, frequency);
+    if (state_->recording()) state_->mixer.speakerTone(start, end, frequency);
 }
 
 bool WavRecorder::finish(double endTime) {
@@ -109,7 +122,11 @@ bool WavRecorder::finish(double endTime) {
         state_->close();
         state_->finished = true;
     }
-    return state_->ok;
+    return state_->ok && !state_->full;
 }
+
+bool WavRecorder::reachedLimit() const { return state_->full; }
+
+double WavRecorder::secondsKept() const { return static_cast<double>(state_->written) / Mixer::sampleRate; }
 
 }  // namespace froze

@@ -14,6 +14,7 @@ namespace {
 
 using testing::cellsAt;
 using testing::parseDumps;
+using testing::readWholeFile;
 using testing::RunningProgram;
 using testing::runFroze;
 using testing::ScreenDump;
@@ -27,10 +28,6 @@ std::filesystem::path scratchFile(const std::string& name) {
     return folder.path() / name;
 }
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 int lineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
@@ -50,8 +47,10 @@ TEST(CommandLine, HelpListsEveryOptionAndVersionNamesTheRelease) {
 TEST(CommandLine, BadCommandLinesGiveOneLineNamingTheProblemAndStatus2) {
     struct Case {
         std::vector<std::string> arguments;
-        const char* named;
+        std::string named;
     };
+    // A folder that is not there, in a folder of this test's own.
+    const std::string missing = scratchFile("missing").string();
     const Case cases[] = {
         {{"--headless", "--fast"}, "--fast"},
         {{"--headless", "play"}, "play"},
@@ -63,15 +62,13 @@ TEST(CommandLine, BadCommandLinesGiveOneLineNamingTheProblemAndStatus2) {
         {{"--headless", "--keys", "1 space bogus"}, "bogus"},
         {{"--headless", "--keys", "up*0"}, "up*0"},
         {{"--headless", "--keys", "wait:soon"}, "wait:soon"},
-        {{"--headless", "--keys", "@/nonexistent/script"}, "/nonexistent/script"},
+        {{"--headless", "--keys", "@" + missing + "/script"}, missing + "/script"},
         {{"--headless", "--keys", "@/"}, "'/'"},
         {{"--headless", "--keys", "@/dev/zero"}, "'/dev/zero'"},
-        {{"--headless", "--data", "/nonexistent/game"}, "/nonexistent/game"},
-        {{"--headless", "--trace", "/nonexistent/trace.txt"}, "/nonexistent/trace.txt"},
+        {{"--headless", "--data", missing + "/game"}, missing + "/game"},
         {{"--headless", "--trace", "a", "--trace", "b"}, "--trace"},
         {{"--wav", "sound.wav"}, "--headless"},
-        {{"--headless", "--record", "/nonexistent/session.txt"}, "/nonexistent/session.txt"},
-        {{"--headless", "--replay", "/nonexistent/session.txt"}, "/nonexistent/session.txt"},
+        {{"--headless", "--replay", missing + "/session.txt"}, missing + "/session.txt"},
         {{"--headless", "--replay", "a", "--record", "b"}, "--record and --replay"},
         {{"--headless", "--replay", "a", "--clock", "09:00:00"}, "--clock cannot be used with --replay"},
         {{"--headless", "--replay", "a", "--replay", "b"}, "--replay"},
@@ -113,7 +110,7 @@ TEST(CommandLine, AValueAfterAnEqualsSignMeansTheSameAsTheNextArgument) {
                 arguments.insert(arguments.end(), {option, value});
             }
         }
-        Run done{runFroze(arguments, {}, folder.string()), readFile(folder / "run=1.trace"), readFile(folder / "run.wav")};
+        Run done{runFroze(arguments, {}, folder.string()), readWholeFile(folder / "run=1.trace"), readWholeFile(folder / "run.wav")};
         EXPECT_EQ(done.result.status, 0) << done.result.err;
         return done;
     };
@@ -162,7 +159,7 @@ TEST(HeadlessRun, ExitFromTheMenuEndsWithStatus0AndTracesKeys) {
     ASSERT_EQ(dumps.size(), 2u);
     EXPECT_EQ(dumps[0].mode, 0);
 
-    const std::string lines = readFile(trace);
+    const std::string lines = readWholeFile(trace);
     for (const char* event : {" key 1\n", " key space\n", " key up\n", " key enter\n"})
         EXPECT_NE(lines.find(event), std::string::npos) << event << " in\n" << lines;
     EXPECT_LT(lines.find(" key up\n"), lines.find(" key enter\n"));
@@ -179,7 +176,7 @@ TEST(HeadlessRun, AWavFileThatCannotBeWrittenEndsWithStatus1AndTheTraceSaysSo) {
     EXPECT_EQ(lineCount(result.err), 1) << result.err;
     EXPECT_NE(result.err.find("/dev/full"), std::string::npos) << result.err;
     EXPECT_EQ(parseDumps(result.out).size(), 2u);
-    const std::string lines = readFile(trace);
+    const std::string lines = readWholeFile(trace);
     EXPECT_NE(lines.find(" end 1 cannot write the WAV file '/dev/full'\n"), std::string::npos) << lines;
 }
 
@@ -225,30 +222,8 @@ TEST(HeadlessRun, AnOutputThatCannotBeWrittenEndsWithStatus1AndOneLineThatSaysWh
         const auto result = runFrozeAfter("", c.redirection, {"--headless", "--trace", trace.string(), "--keys", c.keys});
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, "froze: " + c.message + "\n");
-        EXPECT_EQ(traceEnd(readFile(trace)), "end 1 " + c.message + "\n");
+        EXPECT_EQ(traceEnd(readWholeFile(trace)), "end 1 " + c.message + "\n");
     }
-}
-
-TEST(HeadlessRun, ATraceThatCannotBeWrittenEndsWithStatus1) {
-    if (!testing::haveFullDevice()) GTEST_SKIP() << testing::noFullDevice;
-    const auto result = runFroze({"--headless", "--trace", "/dev/full", "--keys", toMainMenu});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "froze: cannot write the trace file '/dev/full'\n");
-}
-
-TEST(HeadlessRun, AStartThatFailsLeavesEveryFileAsItWas) {
-    const auto newTrace = scratchFile("new.trace");
-    const auto oldTrace = scratchFile("old.trace");
-    std::ofstream(oldTrace) << "a trace kept from before\n";
-    const std::string badWav = (newTrace.parent_path() / "missing" / "sound.wav").string();
-    for (const auto& trace : {newTrace, oldTrace}) {
-        SCOPED_TRACE(trace.string());
-        const auto result = runFroze({"--headless", "--trace", trace.string(), "--wav", badWav});
-        EXPECT_EQ(result.status, 2);
-        EXPECT_NE(result.err.find(badWav), std::string::npos) << result.err;
-    }
-    EXPECT_FALSE(std::filesystem::exists(newTrace));
-    EXPECT_EQ(readFile(oldTrace), "a trace kept from before\n");
 }
 
 TEST(HeadlessRun, AWorkingFolderThatIsGoneIsAFailureAndNothingIsWrittenElsewhere) {
@@ -273,7 +248,7 @@ TEST(HeadlessRun, WithAStandardDescriptorClosedEveryOutputStillGoesWhereItBelong
                                           {"--headless", "--trace", trace.string(), "--keys",
                                            std::string(toMainMenu) + "text shot:" + shot});
         EXPECT_EQ(result.status, 1);
-        const std::string lines = readFile(trace);
+        const std::string lines = readWholeFile(trace);
         EXPECT_EQ(lines.find("---"), std::string::npos) << "no screen dump in the trace";
         EXPECT_EQ(lines.find("froze:"), std::string::npos) << "no message in the trace";
         EXPECT_EQ(traceEnd(lines), "end 1 cannot write the screenshot '" + shot + "'\n");
@@ -292,7 +267,7 @@ TEST(HeadlessRun, TraceLinesReachTheFileAsTheyHappenAndASignalEndsTheRunCleanly)
         froze.write("1\nspace\ntext\n");
         ASSERT_EQ(parseDumps(froze.readDump(10)).size(), 1u);
         // The program now waits for the next token, at the main menu.
-        const std::string sofar = readFile(trace);
+        const std::string sofar = readWholeFile(trace);
         EXPECT_NE(sofar.find(" key space\n"), std::string::npos) << sofar;
         EXPECT_NE(sofar.find(" mode 12\n"), std::string::npos) << sofar;
 
@@ -301,7 +276,7 @@ TEST(HeadlessRun, TraceLinesReachTheFileAsTheyHappenAndASignalEndsTheRunCleanly)
         EXPECT_EQ(result.signal, c.signal) << "ends by the signal, as it would have without catching it";
         EXPECT_EQ(result.out, "") << "no final screen";
         EXPECT_EQ(result.err, "froze: ended by " + std::string(c.name) + "\n");
-        const std::string lines = readFile(trace);
+        const std::string lines = readWholeFile(trace);
         EXPECT_EQ(lines.substr(0, sofar.size()), sofar);
         EXPECT_EQ(traceEnd(lines), "end " + std::to_string(128 + c.signal) + " ended by " + c.name + "\n");
     }
@@ -322,7 +297,7 @@ TEST(HeadlessRun, ShotWritesThePngOfTheUnscaledScreen) {
     const auto png = scratchFile("menu.png");
     const auto result = runFroze({"--headless", "--keys", std::string(toMainMenu) + "shot:" + png.string()});
     EXPECT_EQ(result.status, 0) << result.err;
-    const std::string bytes = readFile(png);
+    const std::string bytes = readWholeFile(png);
     ASSERT_GE(bytes.size(), 24u);
     EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_EQ(bytes.substr(12, 4), "IHDR");

@@ -102,7 +102,7 @@ TEST(Replay, ABadRecordEndsWithOneLineAndStatusTwoBeforeAnythingIsWritten) {
         std::string problem;
     } cases[] = {
         {"1 space enter\n", "is not a session record"},
-        {"froze-record 7\nopl nuked\nstart 0\n", "'7' is not known: this froze replays version 1"},
+        {"froze-record 7\nopl nuked\nstart 0\n", "'7' is not known: this froze replays versions 1 to 2"},
         {"froze-record 1\nopl nuked\nstart 43200\nt\nkey 3 x", "cut in the middle of line 5"},
         {"froze-record 1\nopl nuked\nstart 43200\nt\nkey 3 x\nbeep\n", "line 6: unknown event 'beep'"},
     };
@@ -161,6 +161,17 @@ TEST(Replay, AKeyScriptBesideAReplayMayWatchButNotType) {
     ASSERT_EQ(dumps.size(), 3u);  // the watcher's text, then the final text and attrs
     EXPECT_NEAR(dumps[0].time, 12 * 3600 + 5, 0.1);
     EXPECT_EQ(testing::cellsAt(dumps[0], 2, 1, 6), "Level:");
+
+    // Scheduled past the replay's end: never taken, and said so.
+    for (const std::string& late : {"shot:" + folder / "late.png", std::string("text")}) {
+        const RunResult tooLate = runFroze({"--headless", "--data", folder.directory(), "--replay",
+                                            folder / "game.record", "--keys", "wait:5 wait:3600 " + late + " attrs"});
+        EXPECT_EQ(tooLate.status, 0) << tooLate.err;
+        EXPECT_EQ(tooLate.err, "froze: warning: the replay ended before the key script's '" + late +
+                                   "': that and the rest of the script were not done\n");
+        EXPECT_EQ(testing::parseDumps(tooLate.out).size(), 2u);  // the final text and attrs only
+    }
+    EXPECT_FALSE(fs::exists(folder / "late.png"));
 
     for (const std::string& script : {std::string("wait:1 x"), std::string("@-")}) {
         const RunResult typed = runFroze({"--headless", "--data", folder.directory(), "--replay",

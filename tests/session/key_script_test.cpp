@@ -6,6 +6,7 @@
 #include "machine/key_names.h"
 #include "machine/machine.h"
 #include "session/key_script.h"
+#include "sound/discarding_sound_sink.h"
 
 namespace froze {
 namespace {
@@ -85,7 +86,7 @@ TEST(KeyScriptToken, RejectsMalformedTokensNamingThem) {
 struct ScriptedMachine {
     explicit ScriptedMachine(KeyScript script, double startTimeOfDay = 12 * 3600.0)
         : dumps(std::tmpfile()),
-          backend({startTimeOfDay, {}, OplCore::Nuked}, KeyScriptPlayer(std::move(script), dumps, "/tmp")),
+          backend(startTimeOfDay, KeyScriptPlayer(std::move(script), dumps, "/tmp"), silence),
           machine(backend) {}
     ~ScriptedMachine() { std::fclose(dumps); }
     std::string printed() {
@@ -95,6 +96,7 @@ struct ScriptedMachine {
         return text;
     }
     std::FILE* dumps;
+    DiscardingSoundSink silence;
     HeadlessBackend backend;
     Machine machine;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -16,7 +17,10 @@ namespace {
 // and keys arrive during waits as well as during keyboard reads.
 class WindowLikeBackend : public testing::FakeBackend {
 public:
-    double now() override { return clock_ += 0.00031; }
+    double now() override {
+        clock_ += 0.00031;
+        return wholeMicroseconds ? std::round(clock_ * 1e6) / 1e6 : clock_;
+    }
     void waitUntil(double deadline) override {
         ++calls_;
         clock_ = std::max(clock_, deadline) + 0.0007;
@@ -31,7 +35,8 @@ public:
         FakeBackend::attach(screen, keys);
         keys_ = &keys;
     }
-    std::map<int, Key> arrivals;  // by input call
+    std::map<int, Key> arrivals;     // by input call
+    bool wholeMicroseconds = false;  // as the window's clock counts
 
 private:
     void arrive() {
@@ -68,26 +73,34 @@ std::string recordedText(std::FILE* file) {
 }
 
 TEST(SessionBackends, AReplayOnAVirtualClockSeesWhatTheWindowSessionSaw) {
-    WindowLikeBackend window;
-    window.arrivals = {{3, "a"}, {40, "b"}, {41, "c"}, {90, extendedKey(scan::up)}, {200, "d"}};
-    std::FILE* file = std::tmpfile();
-    SessionRecordWriter writer(file);
-    RecordingBackend recording(window, writer, OplCore::Nuked);
-    Machine recorded(recording);
-    const std::string original = playSomething(recorded);
-    recording.finish(0);
-    ASSERT_TRUE(writer.ok());
-    const std::string text = recordedText(file);
-    std::fclose(file);
-    ASSERT_NE(original.find("b"), std::string::npos) << original;
+    for (const bool wholeMicroseconds : {false, true}) {
+        SCOPED_TRACE(wholeMicroseconds ? "whole microseconds" : "any double");
+        WindowLikeBackend window;
+        window.wholeMicroseconds = wholeMicroseconds;
+        window.arrivals = {{3, "a"}, {40, "b"}, {41, "c"}, {90, extendedKey(scan::up)}, {200, "d"}};
+        std::FILE* file = std::tmpfile();
+        SessionRecordWriter writer(file);
+        RecordingBackend recording(window, writer, OplCore::Nuked);
+        Machine recorded(recording);
+        const std::string original = playSomething(recorded);
+        recording.finish(0);
+        ASSERT_TRUE(writer.ok());
+        const std::string text = recordedText(file);
+        std::fclose(file);
+        ASSERT_NE(original.find("b"), std::string::npos) << original;
 
-    // Keys that the backend under the replay delivers are not the session's.
-    testing::FakeBackend headless({"x", "y", "z"});
-    headless.endWhenKeysUsedUp = false;
-    ReplayingBackend replaying(headless, parseSessionRecord(text), nullptr);
-    Machine replayed(replaying);
-    EXPECT_EQ(playSomething(replayed), original);
-    EXPECT_EQ(headless.fmWrites(), window.fmWrites());
+        // Keys that the backend under the replay delivers are not the session's.
+        testing::FakeBackend headless({"x", "y", "z"});
+        headless.endWhenKeysUsedUp = false;
+        ReplayingBackend replaying(headless, parseSessionRecord(text), nullptr);
+        Machine replayed(replaying);
+        EXPECT_EQ(playSomething(replayed), original);
+        EXPECT_EQ(headless.fmWrites(), window.fmWrites());
+        // Whole microseconds are written as steps from the current time, none whole.
+        if (wholeMicroseconds) {
+            EXPECT_EQ(text.find('.'), std::string::npos) << text.substr(0, 300);
+        }
+    }
 }
 
 TEST(SessionBackends, AReplayLedOffItsPathEndsInsteadOfWaitingForAKeyForEver) {

@@ -78,6 +78,46 @@ TEST_F(WavRecorderTest, RecordsFmAndSpeakerAtTheirProgramTimes) {
     EXPECT_NEAR(zeroCrossingFrequency(samples, at(1.51), at(1.59), 49716), 1175.0, 25.0);
 }
 
+// A recording that ends early, whatever the reason, is still a whole WAV file: its header
+// counts the samples it holds.
+void expectWholeFileOf(const WavFile& wav, std::uint64_t samples) {
+    ASSERT_EQ(wav.bytes.size(), 44 + 2 * samples);
+    EXPECT_EQ(wav.field(4, 4), 36 + 2 * samples);
+    EXPECT_EQ(wav.field(40, 4), 2 * samples);
+}
+
+TEST_F(WavRecorderTest, SoundBeyondTheLimitIsLeftOutAndSaidSo) {
+    constexpr std::uint64_t limit = 10000;
+    WavRecorder recorder(path.string(), OplCore::Nuked, {}, limit);
+    recorder.fmWrite(0.1, keyOnChannel0.first, keyOnChannel0.second);
+    recorder.fmWrite(1.0, 0xB0, 0x00);
+    EXPECT_FALSE(recorder.finish(2.0));
+    EXPECT_TRUE(recorder.reachedLimit());
+    EXPECT_DOUBLE_EQ(recorder.secondsKept(), static_cast<double>(limit) / Mixer::sampleRate);
+    expectWholeFileOf(read(), limit);
+}
+
+// The header's first size counts 36 bytes and the samples: the limit is the most it can count.
+TEST_F(WavRecorderTest, TheFormatsLimitIsTheMostTheHeaderCanCount) {
+    EXPECT_LE(36 + 2 * WavRecorder::formatLimitSamples, 0xFFFFFFFFu);
+    EXPECT_GT(36 + 2 * (WavRecorder::formatLimitSamples + 1), 0xFFFFFFFFu);
+}
+
+// A stop asked for while a long stretch renders ends the rendering within a block, and the
+// file keeps what was rendered up to then.
+TEST_F(WavRecorderTest, AStopEndsTheRenderingAndKeepsWhatWasRendered) {
+    int asked = 0;
+    WavRecorder recorder(path.string(), OplCore::Nuked, [&] { return ++asked > 3; });
+    recorder.fmWrite(0.0, keyOnChannel0.first, keyOnChannel0.second);
+    recorder.fmWrite(3600.0, 0xB0, 0x00);
+    EXPECT_EQ(asked, 4);
+    EXPECT_TRUE(recorder.finish(7200.0));
+    EXPECT_FALSE(recorder.reachedLimit());
+    const WavFile wav = read();
+    expectWholeFileOf(wav, 3 * 4096);
+    EXPECT_DOUBLE_EQ(recorder.secondsKept(), 3 * 4096.0 / Mixer::sampleRate);
+}
+
 TEST_F(WavRecorderTest, UnwritableFileIsReported) {
     WavRecorder recorder((path / "missing-folder" / "x.wav").string(), OplCore::Nuked);
     recorder.fmWrite(0.1, 0xB0, 0x32);

@@ -30,7 +30,7 @@ public:
         double start, end, frequency;
     };
 
-    explicit FakeBackend(std::vector<Key> keys = {}, double startTimeOfDay = 12 * 3600.0)
+    explicit FakeBackend(std::vector<Key> keys = {}, double startTimeOfDay = VirtualClock::noon)
         : VirtualClockBackend(startTimeOfDay, &sink_), script_(keys.begin(), keys.end()) {}
 
     void attach(const Screen& screen, KeyQueue& keys) override {
@@ -49,7 +49,7 @@ public:
 
     void type(const Key& key) { script_.push_back(key); }
     // Moves the clock on, as time that passes outside any wait (the program busy, the host late).
-    void advance(double seconds) { VirtualClockBackend::waitUntil(VirtualClockBackend::now() + seconds); }
+    void advance(double seconds) { clock().waitUntil(clock().now() + seconds); }
     const std::vector<FmWrite>& fmWrites() const { return sink_.fm; }
     const std::vector<Tone>& tones() const { return sink_.tones; }
     void clearSound() {

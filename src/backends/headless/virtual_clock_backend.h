@@ -1,32 +1,41 @@
 #pragma once
+#include <functional>
+
+#include "backends/headless/virtual_clock.h"
 #include "machine/backend.h"
 #include "machine/program_end.h"
 #include "sound/discarding_sound_sink.h"
 
 namespace froze {
 
-// A machine without a window or a keyboard, for tools, fuzzers and benchmarks: program time moves
-// only when the program waits. With no keyboard, a program that reads one would wait for ever, so
-// a keyboard read ends it.
+// A machine on a virtual clock without a window, for tools, fuzzers, benchmarks and tests. Its
+// keyboard is `typeKeys`, called at every keyboard read to push keys into the queue; without
+// one, a program that read the keyboard would wait for ever, so a read ends it.
 class VirtualClockBackend : public Backend {
 public:
-    explicit VirtualClockBackend(double startTimeOfDay = 12 * 3600.0, SoundSink* sink = nullptr)
-        : startTimeOfDay_(startTimeOfDay), sink_(sink ? sink : &discard_) {}
+    explicit VirtualClockBackend(double startTimeOfDay = VirtualClock::noon, SoundSink* sink = nullptr)
+        : clock_(startTimeOfDay), sink_(sink ? sink : &discard_) {}
 
-    void attach(const Screen&, KeyQueue&) override {}
-    double now() override { return now_; }
-    double startTimeOfDay() override { return startTimeOfDay_; }
-    void waitUntil(double deadline) override {
-        if (deadline > now_) now_ = deadline;
+    void attach(const Screen&, KeyQueue& keys) override { keys_ = &keys; }
+    double now() override { return clock_.now(); }
+    double startTimeOfDay() override { return clock_.startTimeOfDay(); }
+    void waitUntil(double deadline) override { clock_.waitUntil(deadline); }
+    void keyboardRead(bool waitingForPress) override {
+        if (!typeKeys) throw ProgramEnd{0, "no keyboard"};
+        typeKeys(*keys_, waitingForPress);
     }
-    void keyboardRead(bool) override { throw ProgramEnd{0, "no keyboard"}; }
     SoundSink& sound() override { return *sink_; }
 
+    std::function<void(KeyQueue& keys, bool waitingForPress)> typeKeys;
+
+protected:
+    VirtualClock& clock() { return clock_; }
+
 private:
-    double startTimeOfDay_;
-    double now_ = 0.0;
+    VirtualClock clock_;
     DiscardingSoundSink discard_;
     SoundSink* sink_;
+    KeyQueue* keys_ = nullptr;
 };
 
 }  // namespace froze

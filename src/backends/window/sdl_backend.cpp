@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -223,7 +224,9 @@ void SdlBackend::attach(const Screen& screen, KeyQueue& keys) {
     state_->keys = &keys;
 }
 
-double SdlBackend::now() { return state_->now(); }
+// The program's clock counts whole microseconds: far finer than anything the game times, and a
+// session record writes such a reading in a few digits.
+double SdlBackend::now() { return std::round(state_->now() * 1e6) / 1e6; }
 
 double SdlBackend::startTimeOfDay() { return state_->timeOfDayAtStart; }
 

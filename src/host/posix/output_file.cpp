@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/file_identity.h"
 #include "host/files.h"
 
 namespace froze {
@@ -25,12 +26,17 @@ OutputFile::~OutputFile() {
 bool OutputFile::open(const std::string& path, std::string& error) {
     path_ = path;
     // Created here only when it was not there, so that a failed start knows what is its own.
+    createdPath_ = path;
     descriptor_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newFileMode);
     created_ = descriptor_ >= 0;
     if (!created_ && errno == EEXIST) descriptor_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    // A link that leads nowhere yet: its target is made, as any program that writes to it would.
-    if (descriptor_ < 0 && errno == ENOENT)
-        descriptor_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, newFileMode);
+    // A link that leads nowhere yet: its target is made, as any program that writes to it would,
+    // and is as much our own as a file made under the name itself.
+    if (descriptor_ < 0 && errno == ENOENT) {
+        createdPath_ = identifyFile(path).createdAt;
+        descriptor_ = ::open(createdPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newFileMode);
+        created_ = descriptor_ >= 0;
+    }
     if (descriptor_ < 0) {
         error = std::strerror(errno);
         return false;
@@ -61,7 +67,7 @@ void OutputFile::abandon() {
     if (descriptor_ < 0) return;
     ::close(descriptor_);
     descriptor_ = -1;
-    if (created_) removeEmptyFile(path_);
+    if (created_) removeEmptyFile(createdPath_);
 }
 
 }  // namespace froze

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "host/file_identity.h"
 #include "host/files.h"
 #include "host/output_file.h"
 
@@ -115,6 +116,30 @@ TEST_F(WindowsFiles, AnOutputFileTakesTheBytesAsWrittenAndAFailedStartLeavesWhat
     }
     EXPECT_EQ(fs::file_size(existing), 4u);
     EXPECT_FALSE(fs::exists(folder_ / L"new.wav"));
+}
+
+// Two names of one file are one file; a missing one is known by where it would be made, in
+// either case, as Windows' names are.
+TEST_F(WindowsFiles, TellsOneFileByWhatItIsAndAMissingOneByWhereItWouldBeMade) {
+    const fs::path file = write(L"file", "bytes");
+    ASSERT_TRUE(CreateHardLinkW((folder_ / L"hard").c_str(), file.c_str(), nullptr));
+    fs::create_directory(folder_ / L"sub");
+    struct Case {
+        fs::path a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {file, folder_ / L"hard", true},
+        {file, folder_ / L"sub" / L".." / L"FILE", true},
+        {folder_ / L"later \u2744", folder_ / L"sub" / L".." / L"LATER \u2744", true},
+        {folder_ / L"later", folder_ / L"other", false},
+        {file, folder_ / L"later", false},
+        {L"NUL", L"NUL", false},
+        {folder_ / L"sub", folder_ / L"sub", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(identifyFile(utf8(c.a)).sameFileAs(identifyFile(utf8(c.b))), c.same)
+            << utf8(c.a) << " and " << utf8(c.b);
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+// A session recorded in a window replays exactly, and a replay in a window ends where its record
+// does. Needs Xvfb; skipped where there is none.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "support/run_froze.h"
+#include "virtual_screen.h"
+
+namespace froze {
+namespace {
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(WindowReplayTest, AWindowSessionReplaysToItsTraceAndAWindowReplayEndsByItself) {
+    if (access(testing::xvfbPath, X_OK) != 0) GTEST_SKIP() << "no Xvfb to open a window on";
+    testing::VirtualScreen screen;
+    if (screen.name().empty()) GTEST_SKIP() << "Xvfb is there but would not start";
+    setenv("DISPLAY", screen.name().c_str(), 1);
+    char folderTemplate[] = "/tmp/froze-window-replay-XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    const std::filesystem::path folder(folderTemplate);
+    const std::string record = (folder / "session.record").string();
+
+    // The speed question, the splash and the main menu; after the script's end the window holds
+    // its last frame until a key, or a signal once the record is finished.
+    testing::RunningProgram recording(
+        FROZE_EXECUTABLE,
+        {"--record", record, "--trace", (folder / "window.trace").string(), "--keys", "5 wait:1 space wait:2"},
+        FROZE_GAME_DIR);
+    std::string text;
+    for (int tries = 0; tries < 600 && text.find("\nend 0\n") == std::string::npos; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        text = readFile(record);
+    }
+    recording.sendSignal(SIGTERM);
+    const testing::RunResult recorded = recording.finish(20);
+    ASSERT_NE(text.find("\nend 0\n"), std::string::npos) << recorded.err;
+    EXPECT_EQ(text.rfind("froze-record 2\n", 0), 0u) << text.substr(0, 100);
+
+    const testing::RunResult headless =
+        testing::runFroze({"--headless", "--replay", record, "--trace", (folder / "headless.trace").string()});
+    EXPECT_EQ(headless.status, 0) << headless.err;
+    EXPECT_EQ(readFile(folder / "headless.trace"), readFile(folder / "window.trace"));
+
+    // Without a key pressed: the run would be killed at the timeout, and not end with status 0.
+    const testing::RunResult watched = testing::runExecutable(
+        FROZE_EXECUTABLE, {"--replay", record, "--trace", (folder / "replay.trace").string()}, "", FROZE_GAME_DIR, 60);
+    EXPECT_EQ(watched.status, 0) << watched.err;
+    EXPECT_EQ(readFile(folder / "replay.trace"), readFile(folder / "window.trace"));
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace froze
