@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up and builds the game, then runs every test: the unit and whole-program tests (ctest),
-# the Debian package's checks, and the web build in a headless browser. Extra arguments go to
+# the Debian package's checks, the web build in a headless browser, and the Windows build under
+# wine. Extra arguments go to
 # cmake's configure step. FROZE_UNIT_TESTS_ONLY=1 runs ctest alone (a sanitizer build, say).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,3 +21,5 @@ tests/package/check_package.sh "$build_dir"/package/froze_*.deb "$build_dir/game
 
 FROZE_EXTRA_PACKAGES="chromium chromium-driver python3-selenium ${FROZE_EXTRA_PACKAGES:-}" scripts/web.sh build
 /usr/bin/python3 tests/web/browser_test.py
+
+scripts/windows.sh test
