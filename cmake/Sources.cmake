@@ -17,6 +17,9 @@ endfunction()
 # The PC the game stands on, the sound, the sessions and the screen's reading; the PNG writer,
 # which needs libpng, on its own (the browser saves pictures through its canvas).
 froze_room_sources(FROZE_CORE_SOURCES ${FROZE_HOST_ROOM} common machine sound session inspect)
+# What every system's host room shares.
+file(GLOB FROZE_HOST_SHARED_SOURCES CONFIGURE_DEPENDS ${FROZE_SOURCE_ROOT}/src/host/*.cpp)
+list(APPEND FROZE_CORE_SOURCES ${FROZE_HOST_SHARED_SOURCES})
 set(FROZE_PNG_SOURCES ${FROZE_SOURCE_ROOT}/src/inspect/png_writer.cpp)
 list(REMOVE_ITEM FROZE_CORE_SOURCES ${FROZE_PNG_SOURCES})
 froze_room_sources(FROZE_GAME_SOURCES game)
@@ -28,6 +31,12 @@ froze_room_sources(FROZE_HEADLESS_SOURCES backends/headless)
 # What the window and the browser both do to show the screen.
 froze_room_sources(FROZE_PRESENT_SOURCES backends/present)
 froze_room_sources(FROZE_WINDOW_SOURCES backends/window)
+# The window draws through the X server where there is one; elsewhere stand-ins say there is none.
+if(NOT DEFINED FROZE_X11 OR FROZE_X11)
+  list(FILTER FROZE_WINDOW_SOURCES EXCLUDE REGEX "/without_x11\\.cpp$")
+else()
+  list(FILTER FROZE_WINDOW_SOURCES EXCLUDE REGEX "/x11_[a-z]+\\.cpp$")
+endif()
 # The browser backend's portable part (keys, sound, the canvas's picture), tested natively too;
 # its emscripten part only in the web build.
 set(FROZE_WEB_BACKEND_SOURCES ${FROZE_SOURCE_ROOT}/src/backends/web/web_backend.cpp)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up and builds the game, then runs every test: the unit and whole-program tests (ctest),
-# the Debian package's checks, and the web build in a headless browser. Extra arguments go to
+# the Debian package's checks, the web build in a headless browser, and the Windows build under
+# wine. Extra arguments go to
 # cmake's configure step. FROZE_UNIT_TESTS_ONLY=1 runs ctest alone (a sanitizer build, say).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,3 +30,5 @@ cp tests/web/package.json tests/web/package-lock.json build-web/node/
 echo "Installing puppeteer-core for the Firefox browser tests (npm ci into build-web/node)"
 npm ci --prefix build-web/node --no-audit --no-fund --loglevel=error
 /usr/bin/python3 tests/web/browser_test.py
+
+scripts/windows.sh test

@@ -24,28 +24,10 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 adplug=$build/adplug
 if [ ! -f "$adplug/src/nukedopl.c" ]; then
-  apt_dir=$build/apt
-  rm -rf "$apt_dir" "$adplug"
-  mkdir -p "$apt_dir/sources" "$apt_dir/lists/partial"
-  # The machine's own Debian mirrors, as source entries.
-  for file in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$file" ] && sed 's/^Types:.*/Types: deb-src/' "$file"
-    echo
-  done > "$apt_dir/sources/debian.sources"
-  if [ -f /etc/apt/sources.list ]; then
-    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list > "$apt_dir/sources/main.list"
-  fi
-  apt_options=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir/sources"
-               -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache"
-               -o APT::Sandbox::User=root)
-  apt-get "${apt_options[@]}" update -q >"$apt_dir/update.log"
-  (cd "$apt_dir" && apt-get "${apt_options[@]}" source -q adplug >"$apt_dir/source.log")
-  unpacked=$(find "$apt_dir" -maxdepth 1 -type d -name 'adplug-*' | head -n 1)
-  if [ -z "$unpacked" ] || [ ! -f "$unpacked/src/nukedopl.c" ]; then
-    echo "adplug's source package did not unpack as expected (see $apt_dir)" >&2
-    exit 1
-  fi
-  mv "$unpacked" "$adplug"
+  # shellcheck source=scripts/debian_source.sh
+  . scripts/debian_source.sh
+  debian_source_lists "$build/apt"
+  debian_source "$build/apt" adplug "$adplug"
 fi
 
 emcmake cmake -S web -B "$build/wasm" -DCMAKE_BUILD_TYPE=MinSizeRel -DFROZE_WERROR=ON \

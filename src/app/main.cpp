@@ -18,8 +18,10 @@
 #include "app/session_outputs.h"
 #include "app/session_runner.h"
 #include "backends/headless/headless_backend.h"
+#include "common/utf8_path.h"
 #include "host/executable_path.h"
 #include "host/file_identity.h"
+#include "host/program_arguments.h"
 #include "host/standard_streams.h"
 #include "host/stop_signals.h"
 #include "inspect/screen_reader.h"
@@ -72,7 +74,7 @@ void tellScreenOutputNotDone(int status, const KeyScriptPlayer& script) {
 }
 
 std::string fromStartDirectory(const Setup& setup, const std::string& path) {
-    return (setup.startDirectory / path).string();
+    return (setup.startDirectory / pathFromUtf8(path)).string();
 }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
@@ -264,7 +266,7 @@ std::optional<Refusal> prepare(Setup& setup) {
     }
 
     if (setup.line.dataDirectory) {
-        std::filesystem::current_path(*setup.line.dataDirectory, error);
+        std::filesystem::current_path(pathFromUtf8(*setup.line.dataDirectory), error);
         if (error)
             return Refusal{statusBadCommandLine, "cannot change to the data directory '" + *setup.line.dataDirectory +
                                                      "': " + error.message()};
@@ -297,7 +299,8 @@ void endIfStoppedDuringStart(Setup& setup) {
 int run(int argc, char** argv) {
     Setup setup;
     try {
-        const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+        const std::vector<std::string> given = programArguments(argc, argv);
+        const std::vector<std::string_view> arguments(given.begin(), given.end());
         setup.line = parseCommandLine(arguments);
     } catch (const CommandLineError& error) {
         complain(error.what());

@@ -1,6 +1,7 @@
 #include "common/number_text.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -17,12 +18,13 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Through from_chars, which rounds correctly everywhere: the C library's strtod does not on
+// every system (Windows' at the edges of the exponent range).
 template <typename Number>
 Number readBack(const char* text) {
-    if constexpr (std::is_same_v<Number, float>)
-        return std::strtof(text, nullptr);
-    else
-        return std::strtod(text, nullptr);
+    Number value{};
+    std::from_chars(text, text + std::strlen(text), value, std::chars_format::scientific);
+    return value;
 }
 
 // A decimal d.ddd x 10^exponent, by its significant digits.

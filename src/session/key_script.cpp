@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/number_text.h"
+#include "common/utf8_path.h"
 #include "common/whole_file.h"
 #include "inspect/png_writer.h"
 #include "inspect/screen_reader.h"
@@ -255,9 +256,8 @@ void KeyScriptPlayer::printDump(const std::string& dump) {
 }
 
 void KeyScriptPlayer::saveShot(const std::string& file) {
-    const std::filesystem::path path = std::filesystem::path(file).is_absolute()
-                                           ? std::filesystem::path(file)
-                                           : shotDirectory_ / file;
+    const std::filesystem::path named = pathFromUtf8(file);
+    const std::filesystem::path path = named.is_absolute() ? named : shotDirectory_ / named;
     if (!writeScreenPng(*screen_, path.string()))
         throw OutputFailure("cannot write the screenshot '" + path.string() + "'");
 }

@@ -1,18 +1,25 @@
 #include "support/temp_folder.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace froze::testing {
 
 TempFolder::TempFolder(const std::string& label, std::initializer_list<const char*> gameFiles) {
-    std::string name = (std::filesystem::temp_directory_path() / ("froze-" + label + "-XXXXXX")).string();
-    if (!mkdtemp(name.data())) throw std::runtime_error("cannot make a temporary folder from " + name);
-    path_ = name;
-    for (const char* file : gameFiles) std::filesystem::copy_file(std::filesystem::path(FROZE_GAME_DIR) / file, path_ / file);
+    // create_directory makes a folder only where there was none, so a name it made is ours alone
+    // (as mkdtemp does; Windows has no mkdtemp).
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0;; ++attempt) {
+        if (attempt == 100) throw std::runtime_error("cannot make a temporary folder for " + label);
+        path_ =
+            std::filesystem::temp_directory_path() / ("froze-" + label + "-" + std::to_string(random() % 1000000000));
+        if (std::filesystem::create_directory(path_)) break;
+    }
+    for (const char* file : gameFiles)
+        std::filesystem::copy_file(std::filesystem::path(FROZE_GAME_DIR) / file, path_ / file);
 }
 
 TempFolder::~TempFolder() {

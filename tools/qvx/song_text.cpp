@@ -57,7 +57,7 @@ std::string lowered(std::string_view text) {
     return result;
 }
 
-std::optional<long> parseNumber(std::string_view text) {
+std::optional<long long> parseNumber(std::string_view text) {
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         negative = text.front() == '-';
@@ -68,14 +68,14 @@ std::optional<long> parseNumber(std::string_view text) {
         base = 16;
         text.remove_prefix(2);
     }
-    long value = 0;
+    long long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
     if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
     return negative ? -value : value;
 }
 
-long numberIn(const Token& token, long low, long high, std::string_view what) {
-    const std::optional<long> value = parseNumber(token.text);
+long long numberIn(const Token& token, long long low, long long high, std::string_view what) {
+    const std::optional<long long> value = parseNumber(token.text);
     if (!value || *value < low || *value > high)
         throw SongTextError(token.line, std::string(what) + " must be a number from " + std::to_string(low) +
                                             " to " + std::to_string(high) + ", not '" + token.text + "'");
@@ -196,7 +196,7 @@ private:
         }
         if (word == "wave") {
             const Token& parameter = parameterOf(token);
-            const long value = numberIn(parameter, -32768 - waveformBias, 32767 - waveformBias, "'wave'");
+            const long long value = numberIn(parameter, -32768 - waveformBias, 32767 - waveformBias, "'wave'");
             append(entries, setWaveform, token.line);
             return append(entries, static_cast<std::int16_t>(value + waveformBias), parameter.line);
         }
@@ -244,7 +244,7 @@ std::uint32_t parseVersion(const std::vector<Token>& tokens) {
     if (tokens.size() != 2) throw SongTextError(tokens[0].line, "'version' takes one number");
     const std::string& text = tokens[1].text;
     if (text.size() > 2 && (text.starts_with("0x") || text.starts_with("0X")))
-        return static_cast<std::uint32_t>(numberIn(tokens[1], 0, 0xFFFFFFFFL, "a version's bits"));
+        return static_cast<std::uint32_t>(numberIn(tokens[1], 0, 0xFFFFFFFFLL, "a version's bits"));
     char* end = nullptr;
     const float value = std::strtof(text.c_str(), &end);
     if (end != text.c_str() + text.size() || !std::isfinite(value))
@@ -256,7 +256,7 @@ void setOnce(std::optional<Setting>& setting, const std::vector<Token>& tokens, 
     const std::string& name = tokens[0].text;
     if (setting) throw SongTextError(tokens[0].line, "'" + name + "' is given twice");
     if (tokens.size() != 2) throw SongTextError(tokens[0].line, "'" + name + "' takes one number");
-    setting = Setting{numberIn(tokens[1], low, high, "'" + name + "'"), tokens[0].line};
+    setting = Setting{static_cast<long>(numberIn(tokens[1], low, high, "'" + name + "'")), tokens[0].line};
 }
 
 SongSource parseSource(std::string_view source) {

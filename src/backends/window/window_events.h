@@ -1,6 +1,8 @@
 #pragma once
 #include <SDL.h>
 
+#include "backends/window/x11_connection.h"
+
 namespace froze {
 
 // Brings the window system's news into SDL's event queue, and sleeps until some comes. SDL's
@@ -34,8 +36,7 @@ private:
     void sleepThroughSdl(double until);
     void pumpNow(double now);
 
-    void* display_ = nullptr;  // Xlib's Display; nullptr off X11
-    int connection_ = -1;
+    X11Connection connection_;
     double lastLook_ = -1.0e9;
     double lastPump_ = -1.0e9;
 };

@@ -70,12 +70,4 @@ void OutputFile::abandon() {
     if (created_) removeEmptyFile(createdPath_);
 }
 
-bool OutputFile::finish() {
-    if (!stream_) return true;
-    const bool written = std::fflush(stream_) == 0 && !std::ferror(stream_);
-    const bool closed = std::fclose(stream_) == 0;
-    stream_ = nullptr;
-    return written && closed;
-}
-
 }  // namespace froze

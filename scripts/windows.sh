@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Builds the game for 64-bit Windows on Debian, and tests it under wine.
+#   scripts/windows.sh          set up, cross-build, write the zip and the installer into
+#                               build-windows/package/
+#   scripts/windows.sh test     the same, then the Windows tests under wine
+#   scripts/windows.sh bench    the same, then the Windows figures (sizes, pause accuracy)
+# SDL2, zlib, libpng, adplug's FM emulators and GoogleTest are compiled from Debian's source
+# packages, fetched into build-windows/ with a private package list: nothing on the system
+# changes but the packages the build needs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build-windows
+mode=${1:-build}
+case "$mode" in
+  build|test|bench) ;;
+  *) echo "usage: scripts/windows.sh [test|bench]" >&2; exit 2 ;;
+esac
+jobs=$(nproc)
+
+packages=(build-essential cmake pkg-config gzip console-data dpkg-dev mingw-w64 g++-mingw-w64-x86-64-posix
+          gcc-mingw-w64-x86-64-posix wine64 wine nsis icoutils zip unzip)
+if [ "$mode" != build ]; then
+  # The tests compare with the Linux build and look at the window on a virtual screen.
+  packages+=(libsdl2-dev libx11-dev libxrender-dev libadplug-dev libpng-dev libgtest-dev xvfb openbox
+             xdotool x11-utils imagemagick)
+fi
+# shellcheck source=scripts/debian_packages.sh
+. scripts/debian_packages.sh
+install_debian_packages --no-install-recommends "${packages[@]}"
+
+# wine's own folder for this build, made once and quietly.
+export WINEPREFIX=$build/wine
+export WINEDEBUG=-all
+# No menu entries, file associations or icons of wine's own in the home folder.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$build"
+  wineboot --init >/dev/null 2>&1
+  wineserver --wait
+fi
+
+# shellcheck source=scripts/debian_source.sh
+. scripts/debian_source.sh
+sources=$build/sources
+debian_source_lists "$build/apt"
+for package in libsdl2 libpng1.6 zlib adplug googletest; do
+  [ -f "$sources/$package/debian/copyright" ] || debian_source "$build/apt" "$package" "$sources/$package"
+done
+
+# The libraries, each built once into one prefix.
+prefix=$build/prefix
+toolchain=$root/cmake/windows/toolchain.cmake
+cross_cmake=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DFROZE_WINDOWS_PREFIX="$prefix" -DCMAKE_INSTALL_PREFIX="$prefix"
+             -DCMAKE_BUILD_TYPE=Release)
+build_library() {
+  local name=$1
+  shift
+  [ -f "$build/libraries/$name.done" ] && return 0
+  echo "Cross-building $name"
+  cmake -S "$sources/$name" -B "$build/libraries/$name" "${cross_cmake[@]}" "$@" >"$build/libraries/$name.log" 2>&1
+  cmake --build "$build/libraries/$name" -j "$jobs" "${target[@]}" >>"$build/libraries/$name.log" 2>&1
+  touch "$build/libraries/$name.done"
+}
+mkdir -p "$build/libraries"
+target=(--target install)
+# Debian's zlib source lacks the DLL's resource file: the static library alone.
+if [ ! -f "$build/libraries/zlib.done" ]; then
+  target=(--target zlibstatic)
+  build_library zlib
+  mkdir -p "$prefix/lib" "$prefix/include"
+  cp "$build/libraries/zlib/libzlibstatic.a" "$prefix/lib/libz.a" 2>/dev/null ||
+    cp "$build/libraries/zlib/libz.a" "$prefix/lib/libz.a"
+  cp "$sources/zlib/zlib.h" "$build/libraries/zlib/zconf.h" "$prefix/include/"
+  target=(--target install)
+fi
+build_library libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+  -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
+build_library libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+build_library googletest -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF
+
+# The game; its picture, song and icon tools run under wine at build time.
+game_build=$build/game
+cmake -S . -B "$game_build" "${cross_cmake[@]}" -DFROZE_WERROR=ON -DADPLUG_SOURCE_DIR="$sources/adplug" >/dev/null
+cmake --build "$game_build" -j "$jobs"
+
+# The zip's folder and the installer's contents: the game, its files, and every licence inside.
+version=$(sed -n 's/^project(froze VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+package=$build/package
+stage=$package/froze-$version
+rm -rf "$package"
+mkdir -p "$stage/licences"
+x86_64-w64-mingw32-strip -o "$stage/froze.exe" "$game_build/game/froze.exe"
+cp "$game_build"/game/froze.bmp "$game_build"/game/win.bmp "$game_build"/game/froze.qvx \
+   "$game_build/generated/froze.ico" "$stage/"
+sed "s/@VERSION@/$version/" packaging/windows/README.txt > "$stage/README.txt"
+cp LICENSE "$stage/LICENSE.txt"
+cp packaging/windows/COPYING.txt "$stage/COPYING.txt"
+cp "$sources/libsdl2/debian/copyright" "$stage/licences/SDL2.txt"
+cp "$sources/zlib/debian/copyright" "$stage/licences/zlib.txt"
+cp "$sources/libpng1.6/debian/copyright" "$stage/licences/libpng.txt"
+cp "$sources/adplug/debian/copyright" "$stage/licences/adplug.txt"
+cp /usr/share/doc/console-data/copyright "$stage/licences/console-data.txt"
+cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$stage/licences/mingw-w64.txt"
+cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licences/gcc-runtime.txt"
+cp /usr/share/common-licenses/GPL-2 "$stage/licences/GPL-2.txt"
+cp /usr/share/common-licenses/LGPL-2.1 "$stage/licences/LGPL-2.1.txt"
+zip_file=$package/froze-$version-windows-x64.zip
+(cd "$package" && zip -q -r -9 -X "$zip_file" "froze-$version")
+installer=$package/froze-$version-setup.exe
+makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$installer" packaging/windows/froze.nsi
+echo "Wrote $zip_file"
+echo "Wrote $installer"
+build_seconds=$SECONDS
+echo "Windows build: $build_seconds s"
+
+[ "$mode" = build ] && exit 0
+
+# The Linux build the Windows one is held against: the README's build (scripts/test.sh made it).
+linux_build=${FROZE_BUILD_DIR:-build}
+[ -x "$linux_build/game/froze" ] || scripts/setup.sh >/dev/null
+
+if [ "$mode" = test ]; then
+  SECONDS=0
+  ctest --test-dir "$game_build" --output-on-failure -j "$jobs"
+  FROZE_LINUX_GAME=$root/$linux_build/game FROZE_WINDOWS_GAME=$game_build/game FROZE_WINDOWS_PACKAGE=$package \
+    /usr/bin/python3 tests/windows/windows_test.py
+  echo "Windows tests: $SECONDS s (after a build of $build_seconds s)"
+  exit 0
+fi
+
+# The figures: sizes, pause lateness on Linux and under wine in one run, a whole cross-build.
+cmake --build "$linux_build" -j "$jobs" --target pause_lateness >/dev/null
+echo "froze.exe, stripped: $(stat -c %s "$stage/froze.exe") bytes"
+echo "zip:                 $(stat -c %s "$zip_file") bytes"
+echo "installer:           $(stat -c %s "$installer") bytes"
+# shellcheck disable=SC2016
+bench/on_virtual_screen.sh 1280x1024 bash -c '"$1" Linux && wine "$2" "Windows under wine"' - \
+  "$linux_build/bench/pause_lateness" "$game_build/bench/pause_lateness.exe"
+clone=$(mktemp -d)
+git clone -q "$root" "$clone/froze"
+SECONDS=0
+(cd "$clone/froze" && scripts/windows.sh >"$clone/build.log" 2>&1) || { tail -n 30 "$clone/build.log"; exit 1; }
+echo "a whole cross-build from a fresh clone (sources fetched, libraries and game built, packed): $SECONDS s"
+rm -rf "$clone"

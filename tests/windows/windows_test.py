@@ -1,0 +1,385 @@
+#!/usr/bin/python3
+"""The Windows build under wine, held against the Linux build (scripts/windows.sh test runs it).
+
+FROZE_LINUX_GAME and FROZE_WINDOWS_GAME name the folders of the two builds' froze and froze.exe
+with the game's files; FROZE_WINDOWS_PACKAGE the folder of the zip and the installer. WINEPREFIX
+is the build's wine folder; a test that installs makes a prefix of its own.
+"""
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zipfile
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+LINUX = pathlib.Path(os.environ.get('FROZE_LINUX_GAME', ROOT / 'build/game'))
+WINDOWS = pathlib.Path(os.environ.get('FROZE_WINDOWS_GAME', ROOT / 'build-windows/game/game'))
+PACKAGE = pathlib.Path(os.environ.get('FROZE_WINDOWS_PACKAGE', ROOT / 'build-windows/package'))
+GAME_FILES = ('froze.bmp', 'win.bmp', 'froze.qvx')
+SESSIONS = ROOT / 'tests/replay/sessions'
+
+
+def wine_environment(prefix=None):
+    environment = dict(os.environ, WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d')
+    if prefix:
+        environment['WINEPREFIX'] = str(prefix)
+    return environment
+
+
+def game_folder(parent, name, build, files=GAME_FILES):
+    """A copy of one build's game in parent/name: the program and the game's files."""
+    folder = pathlib.Path(parent) / name
+    folder.mkdir(parents=True)
+    program = 'froze.exe' if build == WINDOWS else 'froze'
+    shutil.copy2(build / program, folder / program)
+    for file in files:
+        shutil.copy2(build / file, folder / file)
+    return folder
+
+
+def run(folder, arguments, stdin=b'', environment=None, timeout=120):
+    """Runs the game copied into `folder` there; returns (status, stdout, stderr)."""
+    if (folder / 'froze.exe').exists():
+        command = ['wine', str(folder / 'froze.exe')] + arguments
+        environment = environment or wine_environment()
+    else:
+        command = [str(folder / 'froze')] + arguments
+    done = subprocess.run(command, cwd=folder, input=stdin, capture_output=True, timeout=timeout, env=environment)
+    return done.returncode, done.stdout, done.stderr
+
+
+# Whole runs whose every output must be the same byte for byte: (name, arguments, files the game
+# folder starts with as {name: bytes} or None for the game's own, files the run writes).
+FULL = {'froze.bmp': None, 'win.bmp': None, 'froze.qvx': None}
+SAME_RUNS = [
+    ('menus', ['--headless', '--trace=t.txt',
+               '--keys=1 space enter text attrs up attrs enter text attrs down down enter enter text attrs shot:m.png'],
+     FULL, ['t.txt', 'm.png']),
+    ('a beginner game with sound', ['--headless', '--trace', 't.txt', '--wav', 's.wav', '--keys',
+                                    '8 space wait:1 enter enter enter x*60 left*9 right*4 shot:g.png'],
+     FULL, ['t.txt', 's.wav', 'g.png']),
+    ('the practice game, MAME core', ['--headless', '--opl', 'mame', '--clock', '07:30:00', '--trace', 't.txt',
+                                      '--wav', 's.wav', '--keys',
+                                      '3 space down enter enter wait:2 left up up right*3 wait:5 q shot:p.png'],
+     FULL, ['t.txt', 's.wav', 'p.png']),
+    ('a level played in a window, replayed with sound',
+     ['--headless', '--replay', str(SESSIONS / 'beginner_level.record'), '--trace', 't.txt', '--wav', 's.wav',
+      '--keys', 'wait:20 shot:r.png'], FULL, ['t.txt', 's.wav', 'r.png']),
+    ('keys from standard input', ['--headless', '--keys', '@-', '--trace', 't.txt'], FULL, ['t.txt']),
+    ('an empty title picture, removed', ['--headless', '--trace', 't.txt', '--keys', '1 space text'],
+     {'froze.bmp': b'', 'win.bmp': None, 'froze.qvx': None}, ['t.txt']),
+    ('a song of garbage', ['--headless', '--trace', 't.txt', '--keys', '1 space enter text'],
+     {'froze.bmp': None, 'win.bmp': None, 'froze.qvx': b'\x00QVX garbage' * 40}, ['t.txt']),
+    ('no song', ['--headless', '--trace', 't.txt', '--keys', '1 space enter enter enter text'],
+     {'froze.bmp': None, 'win.bmp': None}, ['t.txt']),
+    ('a bad command line', ['--headless', '--clock', '25:00:00'], FULL, []),
+    ('an unknown option', ['--fast'], FULL, []),
+    ('help', ['--help'], FULL, []),
+    ('version', ['--version'], FULL, []),
+]
+STANDARD_INPUT = b'1\nspace\ndown\ntext\nenter\nattrs\n'
+
+
+class SameAsLinux(unittest.TestCase):
+    """The same command gives the same bytes on Linux and on Windows."""
+
+    def test_whole_runs_give_identical_output_trace_sound_and_pictures(self):
+        for name, arguments, files, written in SAME_RUNS:
+            with self.subTest(name), tempfile.TemporaryDirectory() as work:
+                outcomes = []
+                for system, build in (('linux', LINUX), ('windows', WINDOWS)):
+                    folder = game_folder(work, system, build, [])
+                    for file, content in files.items():
+                        if content is None:
+                            shutil.copy2(build / file, folder / file)
+                        else:
+                            (folder / file).write_bytes(content)
+                    status, out, err = run(folder, arguments, STANDARD_INPUT)
+                    outcomes.append((folder, status, out, err))
+                (linux, linux_status, linux_out, linux_err), (windows, windows_status, windows_out, _) = outcomes
+                self.assertEqual(windows_status, linux_status, linux_err)
+                self.assertEqual(windows_out, linux_out)
+                for file in written:
+                    self.assertEqual((windows / file).read_bytes(), (linux / file).read_bytes(), file)
+                present = sorted(p.name for p in linux.iterdir() if p.name != 'froze')
+                self.assertEqual(sorted(p.name for p in windows.iterdir() if p.name != 'froze.exe'), present)
+
+    def test_a_record_replays_identically_on_the_other_system(self):
+        with tempfile.TemporaryDirectory() as work:
+            linux = game_folder(work, 'linux', LINUX)
+            windows = game_folder(work, 'windows', WINDOWS)
+            keys = ['--keys', '2 space enter enter enter x*20 left*5 q up enter']
+            for recorder, player in ((linux, windows), (windows, linux)):
+                with self.subTest(recorded_in=recorder.name):
+                    status, _, err = run(recorder, ['--headless', '--record', 'r.txt', '--trace', 't.txt'] + keys)
+                    self.assertEqual(status, 0, err)
+                    shutil.copy2(recorder / 'r.txt', player / 'r.txt')
+                    status, _, err = run(player, ['--headless', '--replay', 'r.txt', '--trace', 'again.txt'])
+                    self.assertEqual(status, 0, err)
+                    self.assertEqual((player / 'again.txt').read_bytes(), (recorder / 't.txt').read_bytes())
+            # The sessions recorded in a Linux window.
+            for record in sorted(SESSIONS.glob('*.record')):
+                with self.subTest(record.name):
+                    status, _, err = run(windows, ['--headless', '--replay', str(record), '--trace', 'w.txt'])
+                    self.assertNotEqual(status, 2, err)
+                    self.assertEqual((windows / 'w.txt').read_bytes(), record.with_suffix('.trace').read_bytes())
+
+    def test_names_beyond_ascii(self):
+        with tempfile.TemporaryDirectory() as work:
+            folders = []
+            for system, build in (('linux', LINUX), ('windows', WINDOWS)):
+                folder = game_folder(pathlib.Path(work) / system, 'Schneeflocken ❄ Zürich', build)
+                status, out, err = run(folder, ['--headless', '--trace', 'spür ❄.txt', '--wav', 'klang ü.wav',
+                                                '--keys', '1 space shot:bild-ü.png'])
+                self.assertEqual(status, 0, err)
+                folders.append((folder, out))
+            (linux, linux_out), (windows, windows_out) = folders
+            self.assertEqual(windows_out, linux_out)
+            for name in ('spür ❄.txt', 'klang ü.wav', 'bild-ü.png'):
+                self.assertEqual((windows / name).read_bytes(), (linux / name).read_bytes(), name)
+
+    def test_started_without_standard_streams_as_explorer_starts_it(self):
+        with tempfile.TemporaryDirectory() as work:
+            windows = game_folder(work, 'windows', WINDOWS)
+            linux = game_folder(work, 'linux', LINUX)
+            keys = ['--keys', '1 space down enter text wait:3 attrs']
+            # start hands the program no standard handles, and it has no console of its own.
+            started = subprocess.run(['wine', 'start', '/wait', '/unix', str(windows / 'froze.exe'), '--headless',
+                                      '--trace', 't.txt', '--wav', 's.wav'] + keys, cwd=windows,
+                                     env=wine_environment(), capture_output=True, timeout=120)
+            self.assertEqual(started.returncode, 0, started.stderr)
+            status, _, err = run(linux, ['--headless', '--trace', 't.txt', '--wav', 's.wav'] + keys)
+            for name in ('t.txt', 's.wav'):
+                self.assertEqual((windows / name).read_bytes(), (linux / name).read_bytes(), name)
+
+    def test_a_game_folder_beyond_260_characters(self):
+        # Started from elsewhere: no system takes a working folder that long.
+        deep = pathlib.Path(*(['a-folder-with-a-long-name-to-go-past-the-old-limit'] * 6))
+        with tempfile.TemporaryDirectory() as work:
+            folder = game_folder(work, deep, WINDOWS)
+            self.assertGreater(len(str(folder)), 300)
+            command = ['wine', str(folder / 'froze.exe'), '--headless', '--trace', str(folder / 't.txt'),
+                       '--keys', '1 space shot:%s' % (folder / 'm.png')]
+            windows = subprocess.run(command, cwd=work, capture_output=True, env=wine_environment(), timeout=120)
+            self.assertEqual(windows.returncode, 0, windows.stderr)
+            linux = game_folder(work, 'linux', LINUX)
+            status, out, err = run(linux, ['--headless', '--trace', 't.txt', '--keys', '1 space shot:m.png'])
+            self.assertEqual(windows.stdout, out)
+            for name in ('t.txt', 'm.png'):
+                self.assertEqual((folder / name).read_bytes(), (linux / name).read_bytes(), name)
+
+
+class FilesRule(unittest.TestCase):
+    """Only a regular empty file is ever deleted, on Windows' own terms."""
+
+    def windows_game(self, work):
+        return game_folder(work, 'game', WINDOWS, ['win.bmp', 'froze.qvx'])
+
+    def test_a_read_only_empty_file_stays_and_reads_as_missing(self):
+        with tempfile.TemporaryDirectory() as work:
+            folder = self.windows_game(work)
+            (folder / 'froze.bmp').write_bytes(b'')
+            subprocess.run(['wine', 'cmd', '/c', 'attrib', '+r', 'froze.bmp'], cwd=folder, env=wine_environment(),
+                           check=True, capture_output=True)
+            status, out, _ = run(folder, ['--headless', '--keys', '1 space text'])
+            self.assertEqual(status, 1)
+            self.assertIn(b'File not found!', out)
+            self.assertTrue((folder / 'froze.bmp').exists())
+
+    def test_a_link_to_an_empty_file_stays_and_so_does_its_target(self):
+        # wine shows a POSIX link as the file it leads to, not as a reparse point.
+        with tempfile.TemporaryDirectory() as work:
+            folder = self.windows_game(work)
+            (pathlib.Path(work) / 'empty').write_bytes(b'')
+            (folder / 'froze.bmp').symlink_to(pathlib.Path(work) / 'empty')
+            status, out, _ = run(folder, ['--headless', '--keys', '1 space text'])
+            self.assertEqual(status, 1)
+            self.assertIn(b'File not found!', out)
+            self.assertTrue((pathlib.Path(work) / 'empty').exists())
+            self.assertTrue((folder / 'froze.bmp').is_symlink())
+
+    def test_a_folder_in_place_of_a_picture_stays(self):
+        with tempfile.TemporaryDirectory() as work:
+            folder = self.windows_game(work)
+            (folder / 'froze.bmp').mkdir()
+            status, _, _ = run(folder, ['--headless', '--keys', '1 space text'])
+            self.assertEqual(status, 1)
+            self.assertTrue((folder / 'froze.bmp').is_dir())
+
+
+class Package(unittest.TestCase):
+    """The zip holds one program that needs no DLL and carries its icon and version; the installer
+    installs and uninstalls cleanly."""
+
+    def test_the_zip_holds_the_game_its_files_and_every_licence(self):
+        archive, = PACKAGE.glob('froze-*-windows-x64.zip')
+        names = zipfile.ZipFile(archive).namelist()
+        top = names[0].split('/')[0]
+        for name in ('froze.exe',) + GAME_FILES + ('README.txt', 'LICENSE.txt', 'COPYING.txt'):
+            self.assertIn(top + '/' + name, names)
+        licences = {name.split('/')[-1] for name in names if '/licences/' in name}
+        for licence in ('SDL2', 'zlib', 'libpng', 'adplug', 'console-data', 'GPL-2', 'LGPL-2.1', 'mingw-w64',
+                        'gcc-runtime'):
+            self.assertIn(licence + '.txt', licences)
+        self.assertFalse([name for name in names if name.lower().endswith('.dll')])
+        with tempfile.TemporaryDirectory() as work:
+            zipfile.ZipFile(archive).extractall(work)
+            imports = subprocess.run(['x86_64-w64-mingw32-objdump', '-p', str(pathlib.Path(work) / top / 'froze.exe')],
+                                     capture_output=True, text=True, check=True).stdout
+            resources = subprocess.run(['wrestool', '-l', str(pathlib.Path(work) / top / 'froze.exe')],
+                                       capture_output=True, text=True, check=True).stdout
+        # Its icon at five sizes, its version information and its manifest.
+        for kind in ('type=group_icon', 'type=version', '--type=24 '):
+            self.assertIn(kind, resources)
+        self.assertEqual(resources.count('[type=icon '), 5)
+        dlls = {line.split()[-1].lower() for line in imports.splitlines() if 'DLL Name:' in line}
+        system = {'advapi32.dll', 'gdi32.dll', 'imm32.dll', 'kernel32.dll', 'msvcrt.dll', 'ole32.dll', 'oleaut32.dll',
+                  'setupapi.dll', 'shell32.dll', 'user32.dll', 'version.dll', 'winmm.dll'}
+        self.assertLessEqual(dlls, system)
+
+    def test_silent_install_start_and_uninstall_in_a_fresh_prefix(self):
+        installer, = PACKAGE.glob('froze-*-setup.exe')
+        with tempfile.TemporaryDirectory() as work:
+            prefix = pathlib.Path(work) / 'prefix'
+            shutil.copytree(os.environ['WINEPREFIX'], prefix, symlinks=True)
+            environment = wine_environment(prefix)
+            drive = prefix / 'drive_c'
+            target = drive / 'Games' / 'TundRalia FroZe'
+            shutil.copy2(installer, drive / 'setup.exe')
+            # As a script types it: /D= last and unquoted, spaces and all.
+            subprocess.run(['wine', 'cmd', '/c', r'C:\setup.exe /S /D=C:\Games\TundRalia FroZe'], env=environment,
+                           check=True, timeout=120)
+            subprocess.run(['wineserver', '--wait'], env=environment, timeout=60)
+            for name in ('froze.exe', 'uninstall.exe', 'COPYING.txt') + GAME_FILES:
+                self.assertTrue((target / name).exists(), name)
+            menu = list(drive.glob('users/*/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/TundRalia FroZe.lnk'))
+            self.assertEqual(len(menu), 1)
+
+            installed = subprocess.run(['wine', str(target / 'froze.exe'), '--headless', '--keys', '1 space text'],
+                                       cwd=work, env=environment, capture_output=True, timeout=120)
+            self.assertEqual(installed.returncode, 0, installed.stderr)
+            linux = subprocess.run([str(LINUX / 'froze'), '--headless', '--data', str(LINUX), '--keys', '1 space text'],
+                                   capture_output=True, timeout=120)
+            self.assertEqual(installed.stdout, linux.stdout)
+
+            subprocess.run(['wine', str(target / 'uninstall.exe'), '/S'], env=environment, check=True, timeout=120)
+            subprocess.run(['wineserver', '--wait'], env=environment, timeout=60)
+            self.assertFalse(target.exists())
+            self.assertFalse(menu[0].exists())
+            registry = (prefix / 'user.reg').read_text(errors='replace')
+            self.assertNotIn('TundRalia FroZe', registry)
+
+
+class Window(unittest.TestCase):
+    """The window on a virtual screen with a window manager: it asks, it takes keys, it closes."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.TemporaryDirectory()
+        display = 70
+        while os.path.exists('/tmp/.X11-unix/X%d' % display) or os.path.exists('/tmp/.X%d-lock' % display):
+            display += 1
+        cls.display = ':%d' % display
+        cls.servers = [subprocess.Popen(['Xvfb', cls.display, '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
+        cls.environment = dict(wine_environment(), DISPLAY=cls.display)
+        cls.xdotool(['getmouselocation'], wait=True)
+        config = pathlib.Path(cls.work.name) / 'openbox.xml'
+        config.write_text('<?xml version="1.0" encoding="UTF-8"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc">'
+                          '<keyboard><keybind key="A-F4"><action name="Close"/></keybind></keyboard></openbox_config>\n')
+        cls.servers.append(subprocess.Popen(['openbox', '--config-file', str(config)], env=cls.environment,
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+
+    @classmethod
+    def tearDownClass(cls):
+        for server in reversed(cls.servers):
+            server.terminate()
+            server.wait()
+        cls.work.cleanup()
+
+    @classmethod
+    def xdotool(cls, arguments, wait=False):
+        for _ in range(100 if wait else 1):
+            done = subprocess.run(['xdotool'] + arguments, env=cls.environment, capture_output=True, text=True)
+            if done.returncode == 0 or not wait:
+                return done.stdout
+            time.sleep(0.1)
+        raise AssertionError('xdotool %s never succeeded' % arguments)
+
+    def wait_for_trace(self, trace, text, seconds=60):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if trace.exists() and text in trace.read_text():
+                return
+            time.sleep(0.1)
+        self.fail('%r never reached the trace:\n%s' % (text, trace.read_text() if trace.exists() else ''))
+
+    def test_the_speed_question_shows_keys_arrive_and_closing_ends_with_status_0(self):
+        folder = game_folder(self.work.name, 'game', WINDOWS)
+        trace = folder / 'trace.txt'
+        # No sound device, whatever the machine has: the game plays on and says so once.
+        game = subprocess.Popen(['wine', str(folder / 'froze.exe'), '--trace', str(trace)], cwd=folder,
+                                env=dict(self.environment, SDL_AUDIODRIVER='none'), stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+        try:
+            window = self.xdotool(['search', '--sync', '--onlyvisible', '--name', 'FroZe'], wait=True).split()[0]
+            self.wait_for_trace(trace, 'mode 12')
+            time.sleep(1)
+            shot = ROOT / 'build-windows' / 'window-speed-question.png'
+            subprocess.run(['import', '-window', 'root', str(shot)], env=self.environment, check=True)
+            # The speed question's lines are drawn in the window: more than the black of an empty one.
+            colours = subprocess.run(['convert', str(shot), '-format', '%k', 'info:'], capture_output=True,
+                                     text=True, check=True).stdout
+            self.assertGreater(int(colours), 2)
+            self.xdotool(['windowactivate', '--sync', window])
+            self.xdotool(['key', '--window', window, '3'])
+            self.wait_for_trace(trace, 'key 3')
+            self.xdotool(['key', '--window', window, 'space'])
+            self.wait_for_trace(trace, 'key space')
+            self.xdotool(['key', 'alt+F4'])
+            _, err = game.communicate(timeout=60)
+        finally:
+            if game.poll() is None:
+                game.kill()
+        self.assertEqual(game.returncode, 0, err)
+        self.assertTrue(trace.read_text().rstrip().endswith('end 0'), trace.read_text()[-200:])
+        said = [line for line in err.decode(errors='replace').splitlines() if line.startswith('froze:')]
+        self.assertEqual(len(said), 1, said)
+        self.assertTrue(said[0].endswith('playing without sound'), said)
+
+    def test_ctrl_c_ends_the_run_cleanly(self):
+        # wine hands a POSIX SIGINT on as Ctrl+C to console programs alone: the same froze.exe,
+        # marked as one, stands in for the window program attached to the console it started from.
+        folder = game_folder(self.work.name, 'stopped', WINDOWS)
+        program = bytearray((folder / 'froze.exe').read_bytes())
+        subsystem = int.from_bytes(program[0x3c:0x40], 'little') + 24 + 68
+        self.assertEqual(program[subsystem], 2)  # a window program, as built
+        program[subsystem] = 3
+        (folder / 'froze-console.exe').write_bytes(bytes(program))
+        trace = folder / 'trace.txt'
+        game = subprocess.Popen(['wine', str(folder / 'froze-console.exe'), '--trace', str(trace), '--record', 'r.txt'],
+                                cwd=folder, env=self.environment, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            self.wait_for_trace(trace, 'mode 12')
+            game.send_signal(2)
+            _, err = game.communicate(timeout=60)
+        finally:
+            if game.poll() is None:
+                game.kill()
+        self.assertEqual(game.returncode, 0xC000013A & 0xFF, err)
+        self.assertTrue(trace.read_text().endswith('end 130 ended by SIGINT\n'), trace.read_text()[-300:])
+        # The record is finished: it replays to the same events, up to the end.
+        status, _, err = run(folder, ['--headless', '--replay', 'r.txt', '--trace', 'again.txt'])
+        self.assertEqual(status, 0, err)
+        self.assertEqual((folder / 'again.txt').read_text().splitlines()[:-1], trace.read_text().splitlines()[:-1])
+
+
+if __name__ == '__main__':
+    missing = [path for path in (LINUX / 'froze', WINDOWS / 'froze.exe') if not path.exists()]
+    if missing:
+        sys.exit('build both first: %s' % ', '.join(map(str, missing)))
+    unittest.main(verbosity=2)
