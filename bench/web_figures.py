@@ -1,12 +1,12 @@
 #!/usr/bin/python3
-"""Figures of the web build, after scripts/web.sh build: the site's download size, the time from
-navigation to the first frame, the renderer's CPU at the idle main menu, pause accuracy in the
-browser, and the FM emulation's cost as WebAssembly against the native build.
+"""Figures of the web build, after scripts/web.sh build (and the browser tests' npm install): the
+site's size, then on each browser engine (Chromium, Firefox, WebKitGTK) the time from navigation to
+the first frame and the CPU of the idle main menu; pause accuracy in the browser, and the FM
+emulation's cost as WebAssembly against the native build.
 
-    /usr/bin/python3 bench/web_figures.py
+    /usr/bin/python3 bench/web_figures.py        (FROZE_WEB_ENGINES=chromium,firefox picks engines)
 """
 import gzip
-import os
 import pathlib
 import re
 import statistics
@@ -16,102 +16,74 @@ import time
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / 'tests/web'))
-from browser import Page, serve, start_browser  # noqa: E402
+from browser import Page, cpu_seconds, engines, serve, start_browser  # noqa: E402
 
 SITE = ROOT / 'build-web/site'
-# What the page loads before the game starts; the licence text only when it is opened.
-LOADED = ['index.html', 'page.css', 'page.js', 'froze.js', 'froze.wasm', 'froze.bmp', 'win.bmp', 'froze.qvx']
 
 
-def download_size():
-    raw = zipped = 0
-    for name in LOADED:
-        data = (SITE / name).read_bytes()
-        raw += len(data)
-        zipped += len(gzip.compress(data, 9))
+def site_size():
+    """Every file of the site, which the service worker caches for play with no network."""
+    files = [path for path in SITE.rglob('*') if path.is_file()]
+    raw = sum(path.stat().st_size for path in files)
+    zipped = sum(len(gzip.compress(path.read_bytes(), 9)) for path in files)
     program = sum((SITE / name).stat().st_size for name in ('froze.js', 'froze.wasm'))
-    print('download size: %.0f KB uncompressed, %.0f KB gzip -9 (program %.0f KB; goal 1000 and 400 KB)'
-          % (raw / 1000, zipped / 1000, program / 1000))
+    print('site size, %d files with the service worker and manifest: %.0f KB, %.0f KB gzip -9 '
+          '(program %.0f KB; goal 800 and 250 KB)' % (len(files), raw / 1000, zipped / 1000, program / 1000))
 
 
-def first_frame(url):
+def first_frame(engine, url):
     times = []
     for _ in range(5):
-        driver = start_browser()
+        browser = start_browser(engine)
         try:
-            driver.execute_cdp_cmd('Network.setCacheDisabled', {'cacheDisabled': True})
-            page = Page(driver, url)
-            times.append(page.wait_for(lambda: driver.execute_script('return froze.firstFrameAt()'), 'a frame'))
+            if engine == 'chromium':
+                browser.driver.execute_cdp_cmd('Network.setCacheDisabled', {'cacheDisabled': True})
+            page = Page(browser, url)
+            times.append(page.wait_for(lambda: browser.run('return froze.firstFrameAt()'), 'a frame'))
         finally:
-            driver.quit()
-    print('navigation to first frame: median %.0f ms, runs %s (goal 500 ms)'
+            browser.quit()
+    print('  navigation to first frame: median %.0f ms, runs %s (goal 100 ms)'
           % (statistics.median(times), ', '.join('%.0f' % t for t in times)))
 
 
-def descendants(pid):
-    parents = {}
-    for stat in pathlib.Path('/proc').glob('[0-9]*/stat'):
-        try:
-            fields = stat.read_text().rsplit(')', 1)[1].split()
-        except OSError:
-            continue
-        parents.setdefault(int(fields[1]), []).append(int(stat.parent.name))
-    found, waiting = [], [pid]
-    while waiting:
-        children = parents.get(waiting.pop(), [])
-        found += children
-        waiting += children
-    return found
-
-
-def renderer_seconds(driver):
-    """CPU seconds of the browser's renderer processes (the page's own and any spare one)."""
-    total = 0.0
-    for pid in descendants(driver.service.process.pid):
-        try:
-            command = pathlib.Path('/proc/%d/cmdline' % pid).read_bytes()
-            fields = pathlib.Path('/proc/%d/stat' % pid).read_text().rsplit(')', 1)[1].split()
-        except OSError:
-            continue
-        if b'--type=renderer' in command:
-            total += (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
-    return total
-
-
-def idle_cpu(url):
-    driver = start_browser()
+def idle_cpu(engine, url):
+    browser = start_browser(engine)
     try:
-        page = Page(driver, url)
+        page = Page(browser, url)
         page.type('1')
         page.wait_text('Presents')
         page.type(' ')
         page.wait_text('Begin Game')
         time.sleep(2)
         page.count_wakes()
-        before, start = renderer_seconds(driver), time.monotonic()
+        pages, everything = browser.page_processes(), browser.browser_processes()
+        before = cpu_seconds(pages), cpu_seconds(everything)
+        start = time.monotonic()
         time.sleep(10)
-        spent, elapsed = renderer_seconds(driver) - before, time.monotonic() - start
+        elapsed = time.monotonic() - start
+        spent = [cpu_seconds(pages) - before[0], cpu_seconds(everything) - before[1]]
         wakes = page.wakes() / elapsed
-        print('renderer CPU, main menu idle for %.0f s, sound started: %.2f %% of one core (goal 3 %%); '
-              'the game woken %.1f times a second' % (elapsed, 100 * spent / elapsed, wakes))
+        print('  CPU at the idle main menu for %.0f s, sound started: the page\'s process %.2f %% of one core '
+              '(goal 1 %%), the whole browser %.2f %%; the game woken %.1f times a second'
+              % (elapsed, 100 * spent[0] / elapsed, 100 * spent[1] / elapsed, wakes))
     finally:
-        driver.quit()
+        browser.quit()
 
 
 def pause_accuracy():
     """bench/web_pause_accuracy.cpp in its own page: 100 p20 pauses through the browser backend."""
     server = serve(ROOT / 'build-web/bench-site')
-    driver = start_browser()
+    browser = start_browser()
     try:
-        driver.get('http://127.0.0.1:%d/' % server.server_address[1])
+        browser.get('http://127.0.0.1:%d/' % server.server_address[1])
         deadline = time.monotonic() + 60
-        while 'pause accuracy' not in (driver.execute_script('return window.froze ? froze.printed() : ""') or ''):
+        while 'pause accuracy' not in (browser.run('return window.froze ? froze.printed() : ""') or ''):
             if time.monotonic() > deadline:
                 raise RuntimeError('the pause benchmark did not finish')
             time.sleep(0.5)
-        print(driver.execute_script('return froze.printed()').strip() + ' (goal 1 and 4 ms)')
+        print(browser.run('return froze.printed()').strip() + ' (goal 1 and 4 ms)')
     finally:
-        driver.quit()
+        browser.quit()
         server.shutdown()
 
 
@@ -127,12 +99,14 @@ def fm_cost():
 
 
 def main():
-    download_size()
+    site_size()
     server = serve(SITE)
     url = 'http://127.0.0.1:%d/' % server.server_address[1]
     try:
-        first_frame(url)
-        idle_cpu(url)
+        for engine in engines():
+            print(engine + ':')
+            first_frame(engine, url)
+            idle_cpu(engine, url)
     finally:
         server.shutdown()
     pause_accuracy()

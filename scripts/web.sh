@@ -32,7 +32,7 @@ fi
 
 emcmake cmake -S web -B "$build/wasm" -DCMAKE_BUILD_TYPE=MinSizeRel -DFROZE_WERROR=ON \
   -DADPLUG_SOURCE_DIR="$adplug" -DFROZE_GAME_FILES="$build/native/game" \
-  -DFROZE_SITE_DIR="$build/site" >/dev/null
+  -DFROZE_SITE_DIR="$build/site" -DFROZE_ICON_DIR="$build/native/icons/hicolor" >/dev/null
 cmake --build "$build/wasm" -j 4
 echo "site built in $build/site"
 

@@ -2,6 +2,8 @@
 // command line's --opl and --trace from its address (?opl=mame, ?trace); the trace is written
 // into the page's file system. Every session is recorded there too, so that the page can offer
 // the record for download after the game: `froze --replay` plays it again, to the last FM write.
+// A record the page was asked to play (--replay) plays at its own speed, with its sound, and is
+// not recorded again.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include "app/session_outputs.h"
 #include "app/session_runner.h"
 #include "backends/web/web_backend.h"
+#include "session/session_record.h"
 
 namespace {
 
@@ -28,14 +31,32 @@ int main(int argc, char** argv) {
         complain(error.what());
         return statusBadCommandLine;
     }
+    std::optional<SessionRecord> watched;
+    std::optional<std::string> badRecord;
+    if (line.replayPath) {
+        try {
+            watched = loadSessionRecord(*line.replayPath);
+            if (!line.oplGiven) line.opl = watched->opl;
+        } catch (const RecordError& error) {
+            badRecord = error.what();
+        }
+    }
+    // The page shows the line of a run that cannot start.
+    WebBackend web(line.opl);
+    if (badRecord) {
+        complain(*badRecord);
+        web.finish(statusBadCommandLine, nullptr);
+        return statusBadCommandLine;
+    }
     SessionOutputs outputs;
-    std::optional<std::string> failure = outputs.open({line.tracePath, std::string(recordName), std::nullopt});
+    const std::optional<std::string> record = watched ? std::nullopt : std::optional<std::string>(recordName);
+    std::optional<std::string> failure = outputs.open({line.tracePath, record, std::nullopt});
     if (!failure) failure = outputs.start();
     if (failure) {
         complain(*failure);
+        web.finish(statusFailure, nullptr);
         return statusFailure;
     }
-    WebBackend web(line.opl);
     SessionEnding ending;
     ending.reportEveryFailure = true;
     // Whole lines reach the file at once, so the page can read it while the game runs.
@@ -43,5 +64,5 @@ int main(int argc, char** argv) {
     ending.afterwards = [&](const SessionResult& result) {
         web.finish(result.status, result.recordWritten ? recordName : nullptr);
     };
-    return runSession(web, outputs, std::nullopt, line.opl, ending).status;
+    return runSession(web, outputs, std::move(watched), line.opl, ending).status;
 }

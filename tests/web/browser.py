@@ -1,44 +1,323 @@
-"""What the browser tests and the web benchmarks share: a local server for a folder, headless
-chromium, and the game's page as the tests drive it."""
+"""What the browser tests and the web benchmarks share: a local server for a folder, the three
+browser engines (Chromium and WebKitGTK through Selenium, Firefox through puppeteer-core over
+WebDriver BiDi) behind one small interface, and the game's page as the tests drive it."""
+import atexit
 import base64
 import functools
 import http.server
+import json
+import os
+import pathlib
+import shutil
 import struct
+import subprocess
+import tempfile
 import threading
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.action_chains import ActionChains
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+ENGINES = ('chromium', 'firefox', 'webkit')
+# Where scripts/web.sh installs puppeteer-core for the Firefox bridge.
+NODE_MODULES = pathlib.Path(os.environ.get('FROZE_NODE_MODULES', ROOT / 'build-web/node/node_modules'))
+WEBKIT_BROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser'
+
+
+def engines():
+    """The engines to test: FROZE_WEB_ENGINES (comma-separated), else all three."""
+    chosen = os.environ.get('FROZE_WEB_ENGINES', ','.join(ENGINES)).split(',')
+    unknown = set(chosen) - set(ENGINES)
+    if unknown:
+        raise SystemExit('unknown browser engine: ' + ', '.join(sorted(unknown)))
+    return [engine for engine in ENGINES if engine in chosen]
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      '.wasm': 'application/wasm', '.webmanifest': 'application/manifest+json',
+                      '.js': 'text/javascript'}
+
     def log_message(self, *args):
         pass
 
 
-def serve(folder):
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0),
-                                             functools.partial(QuietHandler, directory=str(folder)))
+class QuietServer(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        pass  # a browser that quits while it loads a file drops the connection
+
+
+def http_server_on(folder, port):
+    server = QuietServer(('127.0.0.1', port), functools.partial(QuietHandler, directory=str(folder)))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
 
-def start_browser(width=1280, height=960, touch=False):
-    options = webdriver.ChromeOptions()
-    options.binary_location = '/usr/bin/chromium'
-    for argument in ('--headless=new', '--no-sandbox', '--disable-gpu', '--window-size=%d,%d' % (width, height),
-                     '--autoplay-policy=user-gesture-required'):
-        options.add_argument(argument)
-    driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
-    if touch:
-        driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
-    return driver
+def serve(folder):
+    """Serves `folder` on a free port of 127.0.0.1."""
+    return http_server_on(folder, 0)
+
+
+def descendants(pid):
+    parents = {}
+    for stat in pathlib.Path('/proc').glob('[0-9]*/stat'):
+        try:
+            fields = stat.read_text().rsplit(')', 1)[1].split()
+        except OSError:
+            continue
+        parents.setdefault(int(fields[1]), []).append(int(stat.parent.name))
+    found, waiting = [], [pid]
+    while waiting:
+        children = parents.get(waiting.pop(), [])
+        found += children
+        waiting += children
+    return found
+
+
+def command_line(pid):
+    try:
+        return pathlib.Path('/proc/%d/cmdline' % pid).read_bytes()
+    except OSError:
+        return b''
+
+
+_display = None
+
+
+def virtual_display():
+    """An X display for WebKitGTK, which has no headless mode: the one there is, or an Xvfb."""
+    global _display
+    if os.environ.get('DISPLAY'):
+        return os.environ['DISPLAY']
+    if _display is None:
+        read, write = os.pipe()
+        server = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '4000x2400x24', '-nolisten', 'tcp'],
+                                  pass_fds=(write,), stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as numbers:
+            _display = ':' + numbers.readline().strip()
+        atexit.register(server.terminate)
+    return _display
+
+
+class Browser:
+    """One browser with one page. Scripts are function bodies, as Selenium's execute_script takes
+    them; keys are named as KeyboardEvent.key names them ('Enter', 'ArrowDown', ' ', 'q')."""
+    touch = False
+
+    def run(self, body, *args):
+        raise NotImplementedError
+
+    def run_async(self, body, *args):
+        """Runs `body` with a callback as its last argument; returns what it is called with."""
+        raise NotImplementedError
+
+    def preload(self, source):
+        """Runs `source` before the page's own scripts in every document loaded after this."""
+        raise NotImplementedError('%s cannot run a script before the page\'s own' % self.engine)
+
+    def set_size(self, width, height, ratio=1):
+        """A viewport of width x height CSS pixels at `ratio` device pixels each."""
+        raise NotImplementedError
+
+    def screenshot(self):
+        """The viewport as PNG bytes."""
+        raise NotImplementedError
+
+
+class SeleniumBrowser(Browser):
+    def __init__(self, driver):
+        from selenium.webdriver.common.keys import Keys
+        self.driver = driver
+        self.keys = {'Enter': Keys.ENTER, 'ArrowUp': Keys.UP, 'ArrowDown': Keys.DOWN, 'ArrowLeft': Keys.LEFT,
+                     'ArrowRight': Keys.RIGHT, 'Alt': Keys.ALT, 'Escape': Keys.ESCAPE}
+
+    def get(self, url):
+        self.driver.get(url)
+
+    def run(self, body, *args):
+        return self.driver.execute_script(body, *args)
+
+    def run_async(self, body, *args):
+        return self.driver.execute_async_script(body, *args)
+
+    def press(self, key):
+        """Types `key` into the canvas, clicking it first as a player would."""
+        from selenium.webdriver.common.action_chains import ActionChains
+        canvas = self.driver.find_element('id', 'canvas')
+        ActionChains(self.driver).send_keys_to_element(canvas, self.keys.get(key, key)).perform()
+
+    def key_down(self, key):
+        from selenium.webdriver.common.action_chains import ActionChains
+        ActionChains(self.driver).key_down(self.keys.get(key, key)).perform()
+
+    def key_up(self, key):
+        from selenium.webdriver.common.action_chains import ActionChains
+        ActionChains(self.driver).key_up(self.keys.get(key, key)).perform()
+
+    def screenshot(self):
+        return self.driver.get_screenshot_as_png()
+
+    def quit(self):
+        self.driver.quit()
+
+
+class ChromiumBrowser(SeleniumBrowser):
+    engine = 'chromium'
+
+    def __init__(self, width, height, touch):
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+        # A profile folder of its own, removed with the browser.
+        self.profile = tempfile.mkdtemp(prefix='froze-chromium-')
+        options = webdriver.ChromeOptions()
+        options.binary_location = '/usr/bin/chromium'
+        for argument in ('--headless=new', '--no-sandbox', '--disable-gpu', '--window-size=%d,%d' % (width, height),
+                         '--autoplay-policy=user-gesture-required', '--user-data-dir=' + self.profile):
+            options.add_argument(argument)
+        super().__init__(webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options))
+        self.touch = touch
+        if touch:
+            self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+
+    def preload(self, source):
+        self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': source})
+
+    def set_size(self, width, height, ratio=1):
+        self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+            'width': width, 'height': height, 'deviceScaleFactor': ratio, 'mobile': self.touch})
+
+    def tap(self, x, y, hold=0.0):
+        self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [{'x': x, 'y': y}]})
+        if hold:
+            time.sleep(hold)
+        self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+
+    def page_processes(self):
+        return [pid for pid in descendants(self.driver.service.process.pid) if b'--type=renderer' in command_line(pid)]
+
+    def browser_processes(self):
+        return descendants(self.driver.service.process.pid)
+
+    def quit(self):
+        super().quit()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class WebKitBrowser(SeleniumBrowser):
+    engine = 'webkit'
+
+    def __init__(self, width, height, touch):
+        from selenium import webdriver
+        os.environ['DISPLAY'] = virtual_display()
+        options = webdriver.WebKitGTKOptions()
+        options.binary_location = WEBKIT_BROWSER
+        options.add_argument('--automation')
+        super().__init__(webdriver.WebKitGTK(executable_path='/usr/bin/WebKitWebDriver', options=options))
+        self.set_size(width, height)
+
+    def set_size(self, width, height, ratio=1):
+        """The window's size; WebKitGTK's driver cannot set the pixel ratio, which stays 1."""
+        self.driver.set_window_size(width, height)
+        inner = self.driver.execute_script('return [innerWidth, innerHeight]')
+        self.driver.set_window_size(2 * width - inner[0], 2 * height - inner[1])
+
+    def page_processes(self):
+        return [pid for pid in descendants(self.driver.service.process.pid) if b'WebKitWebProcess' in command_line(pid)]
+
+    def browser_processes(self):
+        return descendants(self.driver.service.process.pid)
+
+
+class FirefoxBrowser(Browser):
+    engine = 'firefox'
+
+    def __init__(self, width, height, touch):
+        if not (NODE_MODULES / 'puppeteer-core').is_dir():
+            raise RuntimeError('puppeteer-core is not installed in %s: run scripts/web.sh build' % NODE_MODULES)
+        self.profile = tempfile.mkdtemp(prefix='froze-firefox-')
+        self.bridge = subprocess.Popen(
+            ['node', str(ROOT / 'tests/web/firefox_bridge.mjs'), str(width), str(height)],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+            env=dict(os.environ, FROZE_NODE_MODULES=str(NODE_MODULES), TMPDIR=self.profile))
+        self.touch = touch
+
+    def call(self, **request):
+        self.bridge.stdin.write(json.dumps(request) + '\n')
+        self.bridge.stdin.flush()
+        line = self.bridge.stdout.readline()
+        if not line:
+            raise RuntimeError('the Firefox bridge ended')
+        answer = json.loads(line)
+        if 'error' in answer:
+            raise RuntimeError('Firefox: ' + answer['error'])
+        return answer['value']
+
+    def get(self, url):
+        self.call(op='goto', url=url)
+
+    def run(self, body, *args):
+        return self.call(op='script', body=body, args=list(args))
+
+    def run_async(self, body, *args):
+        return self.call(op='script', body=body, args=list(args), **{'async': True})
+
+    def press(self, key):
+        self.run("document.getElementById('canvas').focus()")
+        self.call(op='key', action='press', key=key)
+
+    def key_down(self, key):
+        self.call(op='key', action='down', key=key)
+
+    def key_up(self, key):
+        self.call(op='key', action='up', key=key)
+
+    def set_size(self, width, height, ratio=1):
+        self.call(op='size', width=width, height=height, ratio=ratio)
+
+    def preload(self, source):
+        self.call(op='preload', source=source)
+
+    def screenshot(self):
+        return base64.b64decode(self.call(op='screenshot'))
+
+    def tap(self, x, y, hold=0.0):
+        self.call(op='tap', x=x, y=y, hold=hold)
+
+    def page_processes(self):
+        return [pid for pid in self.browser_processes() if b'-isForBrowser' in command_line(pid)
+                and b' tab' in command_line(pid).replace(b'\0', b' ')]
+
+    def browser_processes(self):
+        return descendants(self.bridge.pid)
+
+    def quit(self):
+        try:
+            self.call(op='quit')
+        finally:
+            self.bridge.wait(timeout=30)
+            self.bridge.stdin.close()
+            self.bridge.stdout.close()
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def start_browser(engine='chromium', width=1280, height=960, touch=False):
+    kinds = {'chromium': ChromiumBrowser, 'firefox': FirefoxBrowser, 'webkit': WebKitBrowser}
+    return kinds[engine](width, height, touch)
+
+
+def cpu_seconds(pids):
+    total = 0.0
+    for pid in pids:
+        try:
+            fields = pathlib.Path('/proc/%d/stat' % pid).read_text().rsplit(')', 1)[1].split()
+        except OSError:
+            continue
+        total += (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
+    return total
 
 
 # The canvas holds the screen scaled up by a whole number: one pixel from the middle of each
-# block is the screen's pixel. The screen's text is read in the same script, so both show one
-# moment of the game.
+# block is the screen's pixel. The screen's text and the program time of the frame on the canvas
+# are read in the same script, so all three show one moment of the game.
 READ_CANVAS = """
 const [width, height] = froze.frameSize();
 const canvas = froze.canvas;
@@ -54,19 +333,27 @@ for (let y = 0; y < height; ++y)
   }
 let text = '';
 for (let i = 0; i < rgb.length; i += 32768) text += String.fromCharCode.apply(null, rgb.subarray(i, i + 32768));
-return [width, height, factor, canvas.height / factor === height, btoa(text), froze.screenText()];
+return [width, height, factor, canvas.height / factor === height, btoa(text), froze.screenText(), froze.frameTime()];
 """
 
 
 class Page:
-    def __init__(self, driver, url):
-        self.driver = driver
-        driver.get(url)
-        self.wait_for(lambda: driver.execute_script('return window.froze && froze.started()'), 'the game to start')
-        self.canvas = driver.find_element('id', 'canvas')
+    def __init__(self, browser, url, first_key=None):
+        """Opens the page; `first_key` is typed when the page asks for a key before the game
+        starts (a record to watch)."""
+        self.browser = browser
+        browser.get(url)
+        if first_key:
+            self.wait_for(lambda: 'press a key' in browser.run("return document.getElementById('status').textContent"),
+                          'the page to ask for a key')
+            browser.press(first_key)
+        self.wait_for(lambda: browser.run('return window.froze && froze.started()'), 'the game to start')
         self.wait_for(lambda: self.frame_size()[0] > 0, 'a first frame')
 
-    def wait_for(self, condition, what, timeout=20):
+    def run(self, body, *args):
+        return self.browser.run(body, *args)
+
+    def wait_for(self, condition, what, timeout=30):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             value = condition()
@@ -76,48 +363,55 @@ class Page:
         raise AssertionError('timed out waiting for ' + what + '; the screen shows:\n' + self.text())
 
     def text(self):
-        return self.driver.execute_script('return window.froze ? froze.screenText() : ""')
+        return self.run('return window.froze ? froze.screenText() : ""')
 
-    def wait_text(self, words, timeout=20):
+    def wait_text(self, words, timeout=30):
         return self.wait_for(lambda: words in self.text(), repr(words), timeout)
 
     def frame_size(self):
-        return self.driver.execute_script('return froze.frameSize()')
+        return self.run('return froze.frameSize()')
 
     def canvas_frame(self):
-        width, height, factor, whole, pixels, text = self.driver.execute_script(READ_CANVAS)
+        """The frame on the canvas, the screen's text, and the time of day the frame showed."""
+        width, height, factor, whole, pixels, text, shown_at = self.run(READ_CANVAS)
         assert factor == int(factor) and factor >= 1 and whole, 'the canvas is not a whole-number upscale'
-        return (width, height, base64.b64decode(pixels)), text
+        return (width, height, base64.b64decode(pixels)), text, shown_at
+
+    def frame_after(self, time_of_day):
+        """The first canvas_frame whose frame went out after `time_of_day` (a loaded browser may
+        be slow to draw)."""
+        return self.wait_for(lambda: (lambda frame: frame if frame[2] > time_of_day else None)(self.canvas_frame()),
+                             'a frame after %.3f' % time_of_day)
 
     def type(self, *keys):
         for key in keys:
-            ActionChains(self.driver).send_keys_to_element(self.canvas, key).perform()
+            self.browser.press(key)
             time.sleep(0.05)
+
+    def touch_key_centre(self, key):
+        return self.run(
+            'const r = document.querySelector(`#touch-keys button[data-key="${arguments[0]}"]`)'
+            '.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];', key)
 
     def touch(self, key, hold=0.0):
         """Touches the on-screen key `key` (its data-key) for `hold` seconds."""
-        x, y = self.driver.execute_script(
-            'const r = document.querySelector(`#touch-keys button[data-key="${arguments[0]}"]`)'
-            '.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];', key)
-        self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [{'x': x, 'y': y}]})
-        if hold:
-            time.sleep(hold)
-        self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+        x, y = self.touch_key_centre(key)
+        self.browser.tap(x, y, hold)
 
     def count_wakes(self):
         """From now on counts the game's sleeps: each ends in one wake of the page."""
-        self.driver.execute_script('const page = Module.frozePage, sleep = page.sleep; window.frozeSleeps = 0;'
-                                   'page.sleep = (milliseconds) => { ++frozeSleeps; return sleep(milliseconds); };')
+        self.run('const page = Module.frozePage, sleep = page.sleep; window.frozeSleeps = 0;'
+                 'page.sleep = (milliseconds) => { ++frozeSleeps; return sleep(milliseconds); };')
 
     def wakes(self):
-        return self.driver.execute_script('return window.frozeSleeps')
+        return self.run('return window.frozeSleeps')
 
     def start_tap(self):
-        self.driver.execute_script('froze.audio.tap = []')
+        self.run('froze.audio.tap = []')
 
     def take_tap(self):
         """The audio output since start_tap (or the last take_tap), and its rate."""
-        encoded, rate = self.driver.execute_script("""
+        encoded, rate = self.run("""
             const blocks = froze.audio.tap || []; froze.audio.tap = [];
             const all = new Float32Array(blocks.reduce((n, b) => n + b.length, 0));
             let at = 0; for (const b of blocks) { all.set(b, at); at += b.length; }

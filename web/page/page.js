@@ -1,5 +1,6 @@
 // The page around the game: it loads the program and the game's files, shows the screen on the
-// canvas, hands keys (and the on-screen keys) to the game, plays its sound through Web Audio.
+// canvas, hands keys (and the on-screen keys) to the game, plays its sound through Web Audio,
+// and plays a record back (?replay=FILE, the "Watch a record" button, a record dropped on it).
 'use strict';
 (function () {
   const canvas = document.getElementById('canvas');
@@ -8,9 +9,8 @@
   const statusLine = document.getElementById('status');
   const notice = document.getElementById('notice');
   const touchKeys = document.getElementById('touch-keys');
-  const gameFiles = ['froze.bmp', 'win.bmp', 'froze.qvx'];
-  const audioBlockFrames = 1024;
   const maxCanvasSide = 8192;
+  const query = new URLSearchParams(location.search);
 
   function showNotice(text) {
     notice.textContent = text;
@@ -23,15 +23,35 @@
                'python3 -m http.server in it) and open it at http://localhost:8080/.');
     return;
   }
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('service_worker.js').catch(() => {});
+  }
+
+  // The game's files are fetched at once, beside the program, not after it has compiled. The
+  // pictures travel gzipped (a sixth of their size) and are unpacked here.
+  function fetchBytes(name, unpack) {
+    return fetch(name, { cache: 'no-cache' })
+      .then((response) => {
+        if (!response.ok) return null;
+        if (!unpack) return response.arrayBuffer();
+        return new Response(response.body.pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
+      })
+      .catch(() => null);
+  }
+  // The program compiles while its script loads and runs, not after.
+  const program = (WebAssembly.compileStreaming ? WebAssembly.compileStreaming(fetch('froze.wasm')) : Promise.reject())
+    .catch(() => fetch('froze.wasm').then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+  const gameFiles = [['froze.bmp', 'froze.bmp.gz'], ['win.bmp', 'win.bmp.gz'], ['froze.qvx', 'froze.qvx']]
+    .map(([name, file]) => fetchBytes(file, file.endsWith('.gz')).then((bytes) => [name, bytes]));
 
   let state = 0;  // the backend's state while the game runs
   let ended = false;
   const frame = document.createElement('canvas');  // the screen at its own size
   let frameWidth = 0, frameHeight = 0;
 
-  // The largest 4:3 rectangle in the play area; the canvas holds the picture scaled up by the
-  // whole number that brings it nearest that size, and the browser scales that smoothly the
-  // rest of the way: sharp pixels without uneven ones.
+  // The largest 4:3 rectangle in the play area. The canvas holds the picture scaled up by the
+  // smallest whole number that covers that rectangle in device pixels, and the browser reduces
+  // it smoothly the rest of the way: sharp pixels at any size, none of them uneven.
   function layout() {
     const width = screenArea.clientWidth, height = screenArea.clientHeight;
     let cssWidth = width, cssHeight = Math.floor(width * 3 / 4);
@@ -41,7 +61,8 @@
     if (!frameWidth) return;
     const ratio = window.devicePixelRatio || 1;
     const limit = Math.floor(maxCanvasSide / Math.max(frameWidth, frameHeight));
-    const factor = Math.max(1, Math.min(limit, Math.round(cssHeight * ratio / frameHeight)));
+    const cover = Math.ceil(Math.max(cssWidth * ratio / frameWidth, cssHeight * ratio / frameHeight) - 1e-6);
+    const factor = Math.max(1, Math.min(limit, cover));
     if (canvas.width !== frameWidth * factor || canvas.height !== frameHeight * factor) {
       canvas.width = frameWidth * factor;
       canvas.height = frameHeight * factor;
@@ -52,9 +73,10 @@
   }
   new ResizeObserver(layout).observe(screenArea);
 
-  let firstFrameAt = 0;
-  function present(image) {
+  let firstFrameAt = 0, frameTime = 0;
+  function present(image, timeOfDay) {
     if (!firstFrameAt) firstFrameAt = performance.now();
+    frameTime = timeOfDay;
     if (frame.width !== image.width || frame.height !== image.height) {
       frame.width = frameWidth = image.width;
       frame.height = frameHeight = image.height;
@@ -98,58 +120,106 @@
     });
   }
 
-  // Sound: the first key or click starts it, as browsers allow.
-  const audio = { context: null, failed: false, asleep: false, tap: null };
+  // Sound. A browser lets a page start its audio only from what it counts as a user activation,
+  // and browsers count different events (a touch's touchend, not its pointerdown; a click; a
+  // key), so every one of them tries until the sound runs, for the whole session. The output
+  // also sleeps while the game is silent; that sleep and its wake, however slow, are no failure.
+  const audioBlockFrames = 1024;
+  const blocksAhead = 2;
+  const noSoundAfter = 3000;
+  const audio = { context: null, node: null, asleep: false, waking: false, latency: 0, tap: null, tries: 0 };
+  const soundStatus = document.getElementById('sound-status');
+  function setAudioStatus(text) { soundStatus.textContent = text; soundStatus.hidden = !text; }
+  function audioRunning() { return audio.context && audio.context.state === 'running'; }
+  function noteAudioState() {
+    if (audioRunning()) {
+      audio.waking = false;
+      setAudioStatus('');
+    }
+  }
   function wakeAudio() {
     if (!audio.asleep) return;
     audio.asleep = false;
-    audio.context.resume().catch(() => {});
+    audio.waking = true;
+    audio.context.resume().then(noteAudioState, () => {});
   }
-  function audioFailed(reason) {
-    if (audio.failed) return;
-    audio.failed = true;
-    if (state) Module._froze_web_audio_failed(state);
-    statusLine.textContent = 'No sound: ' + reason + '. The game plays on silent.';
+  // Renders the next block of the game's sound; then the output may sleep if the game is silent.
+  function renderBlock(out) {
+    if (!state || out.length > audioBlockFrames) { out.fill(0); return; }
+    if (!audio.buffer) audio.buffer = Module._malloc(audioBlockFrames * 4);
+    Module._froze_web_fill_audio(state, audio.buffer, out.length, audio.context.sampleRate);
+    out.set(Module.HEAPF32.subarray(audio.buffer >> 2, (audio.buffer >> 2) + out.length));
+    if (audio.tap) audio.tap.push(out.slice());
+    if (!audio.asleep && Module._froze_web_audio_may_sleep(state)) {
+      audio.asleep = true;
+      audio.context.suspend().catch(() => {});
+    }
+  }
+  // In a secure context an AudioWorklet plays blocks the page renders when it asks for them;
+  // elsewhere a ScriptProcessor asks for them itself.
+  async function connectOutput(context) {
+    let node = null;
+    if (window.isSecureContext && context.audioWorklet && window.AudioWorkletNode) {
+      try {
+        await context.audioWorklet.addModule('audio_output.js');
+        node = new AudioWorkletNode(context, 'froze-output', {
+          numberOfInputs: 0, outputChannelCount: [1], processorOptions: { blocksAhead },
+        });
+        node.port.onmessage = () => {
+          const block = new Float32Array(audioBlockFrames);
+          renderBlock(block);
+          node.port.postMessage(block, [block.buffer]);
+        };
+      } catch (error) {
+        node = null;
+      }
+    }
+    if (!node) {
+      node = context.createScriptProcessor(audioBlockFrames, 0, 1);
+      node.onaudioprocess = (event) => renderBlock(event.outputBuffer.getChannelData(0));
+    }
+    node.connect(context.destination);
+    audio.node = node;
+    audio.latency = blocksAhead * audioBlockFrames / context.sampleRate + (context.baseLatency || 0);
+    if (state) Module._froze_web_audio_started(state, audio.latency);
   }
   function startAudio() {
-    if (audio.failed) return;
-    if (audio.context) {
-      // A browser that held the sound back for want of a gesture lets the next one start it.
-      if (audio.context.state === 'suspended' && !audio.asleep && audio.context.resume) audio.context.resume().catch(() => {});
+    if (ended) return;
+    const AudioContext = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContext) {
+      setAudioStatus('No sound: this browser has no Web Audio. The game plays on silent.');
+      if (state) Module._froze_web_audio_failed(state);
+      startWatching(Promise.resolve());
       return;
     }
-    const AudioContext = window.AudioContext || window.webkitAudioContext;
-    if (!AudioContext) { audioFailed('this browser has no Web Audio'); return; }
-    try {
-      // At the FM chip's own rate the browser does the conversion to the device's.
-      try { audio.context = new AudioContext({ sampleRate: 49716, latencyHint: 'interactive' }); }
-      catch (error) { audio.context = new AudioContext({ latencyHint: 'interactive' }); }
-      const context = audio.context;
-      const node = context.createScriptProcessor(audioBlockFrames, 0, 1);
-      const buffer = Module._malloc(audioBlockFrames * 4);
-      node.onaudioprocess = (event) => {
-        const out = event.outputBuffer.getChannelData(0);
-        if (!state || out.length > audioBlockFrames) { out.fill(0); return; }
-        Module._froze_web_fill_audio(state, buffer, out.length, context.sampleRate);
-        out.set(Module.HEAPF32.subarray(buffer >> 2, (buffer >> 2) + out.length));
-        if (audio.tap) audio.tap.push(out.slice());
-        // While the game is silent the output sleeps: no callbacks, no audio thread at work.
-        if (!audio.asleep && Module._froze_web_audio_may_sleep(state) && context.suspend) {
-          audio.asleep = true;
-          context.suspend().catch(() => {});
-        }
-      };
-      node.connect(context.destination);
-      audio.node = node;
-      if (state) {
-        Module._froze_web_audio_started(state, 2 * audioBlockFrames / context.sampleRate + (context.baseLatency || 0));
-      }
-      const running = context.resume ? context.resume() : Promise.resolve();
-      running.catch(() => {});
-      setTimeout(() => { if (context.state !== 'running' && !audio.asleep) audioFailed('the browser did not start it'); }, 3000);
-    } catch (error) {
-      audioFailed(String(error.message || error));
+    if (audioRunning() || audio.asleep || audio.waking) {
+      startWatching(Promise.resolve());
+      return;
     }
+    const tryNumber = ++audio.tries;
+    try {
+      if (!audio.context) {
+        // At the FM chip's own rate the browser does the conversion to the device's.
+        try { audio.context = new AudioContext({ sampleRate: 49716, latencyHint: 'interactive' }); }
+        catch (error) { audio.context = new AudioContext({ latencyHint: 'interactive' }); }
+        audio.context.addEventListener('statechange', noteAudioState);
+        audio.output = connectOutput(audio.context);
+      }
+      const resumed = audio.context.resume().then(noteAudioState, () => {});
+      startWatching(Promise.all([audio.output, resumed]));
+    } catch (error) {
+      audio.context = null;  // the next activation makes a new one
+      startWatching(Promise.resolve());
+    }
+    // Said while it is true, and only then: the next tap or key tries again.
+    setTimeout(() => {
+      if (tryNumber === audio.tries && !audioRunning() && !audio.asleep && !audio.waking && !ended) {
+        setAudioStatus('No sound yet: the browser held it back. Tap or press a key to start it.');
+      }
+    }, noSoundAfter);
+  }
+  for (const type of ['keydown', 'mousedown', 'pointerup', 'touchend', 'click']) {
+    window.addEventListener(type, startAudio, { capture: true, passive: true });
   }
 
   // Keys. Alt+Enter and PrintScreen belong to the page; every other key goes to the game, and
@@ -186,11 +256,17 @@
     Module.HEAPU8[at + written] = 0;
     return at;
   }
+  // The game asks for a digit only on its first screen, the speed question, which 1 to 8 and 0
+  // answer (9 asks again): the digit keys are shown until then, the keys of play after it.
+  let askingForDigit = true;
   function keyDown(key, code, mods) {
-    startAudio();
     if (!state) return false;
     const typed = Module._froze_web_key_down(state, cText(key, 0), cText(code, 1), mods) === 1;
     if (typed) wakeGame();
+    if (typed && askingForDigit && /^[0-8]$/.test(key)) {
+      askingForDigit = false;
+      touchKeys.classList.remove('digits-wanted');
+    }
     return typed;
   }
   function keyUp(code) {
@@ -229,16 +305,19 @@
     keysDown.delete(event.code);
     keyUp(event.code);
   });
-  canvas.addEventListener('pointerdown', () => { canvas.focus(); startAudio(); });
+  canvas.addEventListener('pointerdown', () => canvas.focus());
   canvas.addEventListener('blur', releaseKeys);
   document.addEventListener('visibilitychange', releaseKeys);
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
   document.addEventListener('fullscreenchange', () => canvas.focus());
 
   // On-screen keys for devices without a keyboard; a held one repeats as a held key does.
-  function showTouchKeys(show) { touchKeys.hidden = !show; }
+  function showTouchKeys(show) {
+    touchKeys.hidden = !show;
+    playArea.classList.toggle('with-touch-keys', show);
+  }
   const coarse = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
-  showTouchKeys(coarse || (navigator.maxTouchPoints > 0 && !(window.matchMedia && window.matchMedia('(pointer: fine)').matches)));
+  const touchScreen = coarse || (navigator.maxTouchPoints > 0 && !(window.matchMedia && window.matchMedia('(pointer: fine)').matches));
   for (const button of touchKeys.querySelectorAll('button')) {
     const key = button.dataset.key;
     const code = 'Screen' + key;
@@ -260,12 +339,68 @@
     button.addEventListener('contextmenu', (event) => event.preventDefault());
   }
 
+  // A record to watch: ?replay=FILE on this site, or one picked or dropped, which the page keeps
+  // for the reload that starts the program on it.
+  const watchedKey = 'froze-watched-record';
+  const watchedRecord = 'watched.record';
+  const replaying = { name: query.get('replay'), bytes: null, active: query.has('replay') || query.has('watch') };
+  function watchFile(file) {
+    file.text().then((text) => {
+      try {
+        sessionStorage.setItem(watchedKey, JSON.stringify({ name: file.name, text }));
+      } catch (error) {
+        statusLine.textContent = 'The record ' + file.name + ' is too large to watch here: froze --replay plays it.';
+        return;
+      }
+      location.search = '?watch';
+    });
+  }
+  const picker = document.getElementById('watch-file');
+  picker.addEventListener('change', () => { if (picker.files[0]) watchFile(picker.files[0]); });
+  document.addEventListener('dragover', (event) => { event.preventDefault(); });
+  document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    const file = event.dataTransfer && event.dataTransfer.files[0];
+    if (file) watchFile(file);
+  });
+  function loadWatchedRecord() {
+    if (query.has('watch')) {
+      const kept = JSON.parse(sessionStorage.getItem(watchedKey) || 'null');
+      if (!kept) return Promise.resolve(['the record', null]);
+      return Promise.resolve([kept.name, new TextEncoder().encode(kept.text)]);
+    }
+    const address = new URL(replaying.name, location.href);
+    if (address.origin !== location.origin) return Promise.resolve([replaying.name + ' (not on this site)', null]);
+    return fetchBytes(address.href).then((bytes) => [replaying.name, bytes && new Uint8Array(bytes)]);
+  }
+  const watched = replaying.active ? loadWatchedRecord() : Promise.resolve(null);
+  // A record plays from the first key or tap, which starts its sound too: once the output runs
+  // (or a moment has passed without it), the program starts.
+  let watchGate = null;
+  function startWatching(soundReady) {
+    if (!watchGate) return;
+    const open = watchGate;
+    watchGate = null;
+    Promise.race([soundReady, new Promise((resolve) => setTimeout(resolve, noSoundAfter))]).then(open);
+  }
+  if (replaying.active) {
+    document.getElementById('about').hidden = true;
+    statusLine.textContent = 'Loading the record...';
+  } else {
+    touchKeys.classList.add('digits-wanted');
+    showTouchKeys(touchScreen);
+  }
+
+  const errorLines = [];  // what the program writes to its standard error
   let finalText = '';
   function finish(status, recordFile) {
     finalText = window.froze.screenText();
     ended = true;
     releaseKeys();
-    document.getElementById('again').hidden = false;
+    showTouchKeys(false);
+    const again = document.getElementById('again');
+    again.href = location.pathname;
+    again.hidden = false;
     // The session's record, for `froze --replay`: it plays the game again exactly.
     const bytes = recordFile && Module.FS.analyzePath(recordFile).exists ? Module.FS.readFile(recordFile) : null;
     if (bytes) {
@@ -274,7 +409,15 @@
       link.download = recordFile;
       link.hidden = false;
     }
-    if (status !== 0 && !statusLine.textContent) statusLine.textContent = 'The game ended after an error.';
+    setAudioStatus('');
+    const last = errorLines.length ? errorLines[errorLines.length - 1].replace(/^froze: /, '') : '';
+    if (replaying.unloaded) return;
+    const named = last.split("'" + watchedRecord + "'").join(replaying.shownName);
+    if (replaying.active && status !== 0) statusLine.textContent = 'This record cannot be played: ' + named;
+    else if (replaying.active) statusLine.textContent = 'The record has played to its end.';
+    else if (status !== 0) statusLine.textContent = 'The game ended after an error' + (last ? ': ' + last : '.');
+    else statusLine.textContent = '';
+    statusLine.title = statusLine.textContent;  // the whole line, where the header cuts it short
   }
 
   // What the tests and the curious may look at.
@@ -283,6 +426,8 @@
     ended: () => ended,
     frameSize: () => [frameWidth, frameHeight],
     firstFrameAt: () => firstFrameAt,
+    // The time of day, in the program's clock, at which the frame on the canvas went out.
+    frameTime: () => frameTime,
     readFile: (name) => { try { return Module.FS.readFile(name, { encoding: 'utf8' }); } catch (error) { return null; } },
     started: () => state !== 0,
     audio,
@@ -290,7 +435,10 @@
   };
 
   const page = {
-    attach(pointer) { state = pointer; if (state && audio.failed) Module._froze_web_audio_failed(state); },
+    attach(pointer) {
+      state = pointer;
+      if (state && audio.node) Module._froze_web_audio_started(state, audio.latency);
+    },
     present,
     sleep,
     wakeAudio,
@@ -299,23 +447,46 @@
 
   const printed = [];  // what the program writes to its standard output
   window.froze.printed = () => printed.join('\n');
-  const query = new URLSearchParams(location.search);
   window.Module = {
     frozePage: page,
     // ?opl=mame picks the other FM core; ?trace writes the trace into trace.txt (froze.readFile).
-    arguments: [...(query.get('opl') ? ['--opl', query.get('opl')] : []), ...(query.has('trace') ? ['--trace', 'trace.txt'] : [])],
+    arguments: [...(query.get('opl') ? ['--opl', query.get('opl')] : []),
+                ...(query.has('trace') ? ['--trace', 'trace.txt'] : []),
+                ...(replaying.active ? ['--replay', watchedRecord] : [])],
     // The game's files, read through the same file code as on disk; one that is missing is
     // missing for the game too, which says so on its screen.
     preRun: [() => {
       Module.addRunDependency('game files');
-      Promise.all(gameFiles.map((name) => fetch(name, { cache: 'no-cache' })
-        .then((response) => (response.ok ? response.arrayBuffer() : null))
-        .catch(() => null)
-        .then((bytes) => { if (bytes) Module.FS.writeFile(name, new Uint8Array(bytes)); })))
-        .then(() => Module.removeRunDependency('game files'));
+      Promise.all([...gameFiles, watched]).then((files) => {
+        const record = files.pop();
+        for (const [name, bytes] of files) if (bytes) Module.FS.writeFile(name, new Uint8Array(bytes));
+        if (record) {
+          const [name, bytes] = record;
+          replaying.shownName = name;
+          if (bytes) {
+            Module.FS.writeFile(watchedRecord, bytes);
+            statusLine.textContent = 'Watching ' + name + ': press a key or tap the screen to start it.';
+            Module.addRunDependency('a first key');
+            watchGate = () => {
+              statusLine.textContent = 'Watching ' + name;
+              Module.removeRunDependency('a first key');
+            };
+            if (audioRunning()) startWatching(Promise.resolve());
+          } else {
+            replaying.unloaded = true;
+            statusLine.textContent = 'The record ' + name + ' could not be loaded.';
+          }
+        }
+        Module.removeRunDependency('game files');
+      });
     }],
+    instantiateWasm: (imports, receive) => {
+      program.then((compiled) => WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled)))
+        .catch((error) => showNotice('The game could not be loaded: ' + error));
+      return {};
+    },
     print: (text) => { printed.push(text); console.log(text); },
-    printErr: (text) => console.warn(text),
+    printErr: (text) => { errorLines.push(text); console.warn(text); },
     onAbort: (what) => { showNotice('The game stopped: ' + what); },
   };
   canvas.focus();

@@ -19,9 +19,10 @@
 
 EM_JS(void, froze_page_attach, (void* state), { Module.frozePage.attach(state); });
 
-EM_JS(void, froze_page_present, (const void* rgba, int width, int height), {
+// `timeOfDay`: when the frame went out, in the program's clock.
+EM_JS(void, froze_page_present, (const void* rgba, int width, int height, double timeOfDay), {
     Module.frozePage.present(
-        new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height));
+        new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height), timeOfDay);
 });
 
 EM_JS(void, froze_page_finish, (int status, const char* recordFile),
@@ -54,10 +55,10 @@ constexpr double maxTimerLateness = 0.004;
 constexpr double longestBusyStretch = 0.05;
 // A polling loop at a screen that has stood still and silent for a while, with no key in play,
 // is waiting for a key: its passes change nothing, so a wait for its next frame may end this
-// much later (a key still ends it at once). The idle page then wakes some 9 times a second
+// much later (a key still ends it at once). The idle page then wakes some 4 times a second
 // instead of 70, each wake costing the browser more than the game's whole pass.
 constexpr double stillBeforeIdle = 1.0;
-constexpr double idleFrameSlack = 0.1;
+constexpr double idleFrameSlack = 0.25;
 
 }  // namespace
 
@@ -139,7 +140,7 @@ double WebBackend::State::presentIfDue(double finishBy) {
             }
         }
     }
-    froze_page_present(rgba.data(), shown.width(), shown.height());
+    froze_page_present(rgba.data(), shown.width(), shown.height(), timeOfDayAt(timeOfDayAtStart, t));
     pacing.presented(t);
     lastVisibleChange = t;
     pacing.noteCost(now() - t);

@@ -1,0 +1,64 @@
+// Drives Debian's firefox-esr over WebDriver BiDi for the Python browser tests: one JSON request
+// a line on standard input, one JSON answer a line on standard output.
+//   {"op": "goto", "url": ...}            {"op": "script", "body": ..., "args": [...], "async": false}
+//   {"op": "key", "action": "down"|"up"|"press", "key": ...}    {"op": "size", "width": .., "height": .., "ratio": ..}
+//   {"op": "preload", "source": ...}
+//   {"op": "tap", "x": .., "y": .., "hold": seconds}   {"op": "screenshot"} (PNG, base64)   {"op": "quit"}
+import { createRequire } from 'node:module';
+import readline from 'node:readline';
+
+// puppeteer-core is installed into the build folder (FROZE_NODE_MODULES names its node_modules).
+const puppeteer = createRequire(process.env.FROZE_NODE_MODULES + '/')('puppeteer-core');
+
+const [width, height] = [Number(process.argv[2] || 1280), Number(process.argv[3] || 960)];
+const browser = await puppeteer.launch({
+  browser: 'firefox',
+  executablePath: process.env.FROZE_FIREFOX || '/usr/bin/firefox-esr',
+  headless: true,
+  defaultViewport: { width, height },
+  // Sound starts only after a key or a tap, as on a player's first visit; with no sound device
+  // here, a stand-in output that runs on its own clock.
+  extraPrefsFirefox: { 'media.autoplay.default': 5, 'media.autoplay.blocking_policy': 0,
+                       'media.cubeb.force_mock_context': true },
+});
+const page = (await browser.pages())[0] || await browser.newPage();
+
+// The body of a function, as Selenium's execute_script takes it; an async one gets a callback.
+function runBody(body, args, isAsync) {
+  const run = new Function(body);
+  if (!isAsync) return run.apply(null, args);
+  return new Promise((resolve) => run.apply(null, [...args, resolve]));
+}
+
+const operations = {
+  goto: ({ url }) => page.goto(url, { waitUntil: 'load' }).then(() => null),
+  script: ({ body, args, async: isAsync }) => page.evaluate(runBody, body, args || [], !!isAsync),
+  key: ({ action, key }) => page.keyboard[action](key).then(() => null),
+  size: ({ width: w, height: h, ratio }) => page.setViewport({ width: w, height: h, deviceScaleFactor: ratio || 1 })
+    .then(() => null),
+  // A script that runs before the page's own in every document from now on.
+  preload: ({ source }) => page.evaluateOnNewDocument(source).then(() => null),
+  tap: async ({ x, y, hold }) => {
+    await page.touchscreen.touchStart(x, y);
+    if (hold) await new Promise((resolve) => setTimeout(resolve, hold * 1000));
+    await page.touchscreen.touchEnd();
+    return null;
+  },
+  screenshot: () => page.screenshot({ encoding: 'base64' }),
+  pid: () => browser.process().pid,
+  quit: () => browser.close().then(() => null),
+};
+
+const lines = readline.createInterface({ input: process.stdin });
+for await (const line of lines) {
+  const request = JSON.parse(line);
+  let answer;
+  try {
+    answer = { value: (await operations[request.op](request)) ?? null };
+  } catch (error) {
+    answer = { error: String(error && error.message || error) };
+  }
+  process.stdout.write(JSON.stringify(answer) + '\n');
+  if (request.op === 'quit') break;
+}
+process.exit(0);

@@ -1,0 +1,16 @@
+# Writes the site's service worker: the list of the site's files and a version made from their
+# contents, so that a site that changed in any file is a new worker.
+file(GLOB_RECURSE files RELATIVE ${SITE_DIR} ${SITE_DIR}/*)
+list(REMOVE_ITEM files service_worker.js)
+list(SORT files)
+set(hashes "")
+set(names "")
+foreach(name ${files})
+  file(SHA256 ${SITE_DIR}/${name} hash)
+  string(APPEND hashes "${name} ${hash}\n")
+  list(APPEND names "'${name}'")
+endforeach()
+string(SHA256 version "${hashes}")
+string(SUBSTRING ${version} 0 16 FROZE_SITE_VERSION)
+list(JOIN names ", " FROZE_SITE_FILES)
+configure_file(${TEMPLATE} ${OUTPUT} @ONLY)
