@@ -18,13 +18,21 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Through from_chars, which rounds correctly everywhere: the C library's strtod does not on
-// every system (Windows' at the edges of the exponent range).
+// Through from_chars where the library has it for reals, which rounds correctly everywhere: the C
+// library's strtod does not on every system (Windows' at the edges of the exponent range). The
+// browser's library has no from_chars for reals, and its strtod rounds correctly.
 template <typename Number>
 Number readBack(const char* text) {
+#if defined(__cpp_lib_to_chars)
     Number value{};
     std::from_chars(text, text + std::strlen(text), value, std::chars_format::scientific);
     return value;
+#else
+    if constexpr (std::is_same_v<Number, float>)
+        return std::strtof(text, nullptr);
+    else
+        return std::strtod(text, nullptr);
+#endif
 }
 
 // A decimal d.ddd x 10^exponent, by its significant digits.
