@@ -198,6 +198,9 @@ class EveryEngine(SiteTest):
         scene = page.frame_after(trace_time(trace, 'seed') + 0.5)
         samples, _ = page.take_tap()
         self.assertGreater(max(map(abs, samples), default=0.0), 0.01, 'the song is not heard in the level on ' + self.engine)
+        # Back to the menu before the slow native run, while the level is surely still on.
+        page.type('q')
+        page.wait_text('Begin Game')
         # The flakes fall where the seed says; the seed is the time of day, so the native run
         # starts at the time that gives it the browser's seed.
         seed = float(re.search(r'^\S+ seed (\S+)$', trace, re.M).group(1))
@@ -210,8 +213,6 @@ class EveryEngine(SiteTest):
         self.assertIn('seed %s\n' % re.search(r'seed (\S+)', trace).group(1), native_trace)
         self.assertCanvasIsOneOf(page, frames, 'the game scene', scene)
 
-        page.type('q')
-        page.wait_text('Begin Game')
         page.type('ArrowDown', 'ArrowDown', 'Enter')
         page.wait_text('Credits')
         credits, _ = native_run('1 space down down enter shot')
@@ -257,10 +258,10 @@ class EveryEngine(SiteTest):
                 continue  # its driver cannot set the pixel ratio
             browser.set_size(width, height, ratio)
             page.wait_for(lambda: page.run('return innerWidth') == width, 'the new size')
-            box = page.run('const r = froze.canvas.getBoundingClientRect(), k = devicePixelRatio;'
-                           'return [r.left * k, r.top * k, r.right * k, r.bottom * k].map(Math.round)')
-            # A screenshot may come before the browser has drawn the resized canvas.
-            share = page.wait_for(lambda: exact_colour_share(browser.screenshot(), box, colours),
+            box = ('const r = froze.canvas.getBoundingClientRect(), k = devicePixelRatio;'
+                   'return [r.left * k, r.top * k, r.right * k, r.bottom * k].map(Math.round)')
+            # A screenshot may come before the browser has laid out and drawn the resized canvas.
+            share = page.wait_for(lambda: exact_colour_share(browser.screenshot(), page.run(box), colours),
                                   'the canvas drawn at %dx%d' % (width, height))
             shares.append('%dx%d@%d: %.0f %%' % (width, height, ratio, 100 * share))
             self.assertGreater(share, 0.5, 'the picture is soft at %dx%d (x%d) on %s: %s'
