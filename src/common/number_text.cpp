@@ -18,9 +18,9 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Through from_chars, which rounds correctly everywhere: the C library's strtod does not on
-// every system (Windows' at the edges of the exponent range). A standard library without the
-// floating-point from_chars (emscripten's) has a strtod that does.
+// Through from_chars where the library has it for reals, which rounds correctly everywhere: the C
+// library's strtod does not on every system (Windows' at the edges of the exponent range). The
+// browser's library has no from_chars for reals, and its strtod rounds correctly.
 template <typename Number>
 Number readBack(const char* text) {
 #if defined(__cpp_lib_to_chars)

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_folder.h"
 #include "screen_checks.h"
 #include "support/run_froze.h"
+#include "support/temp_folder.h"
 
 namespace froze::e2e {
 namespace {

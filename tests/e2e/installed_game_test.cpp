@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/temp_folder.h"
 #include "screen_checks.h"
 #include "support/run_froze.h"
+#include "support/temp_folder.h"
 
 namespace froze::e2e {
 namespace {

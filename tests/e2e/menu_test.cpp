@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "support/temp_folder.h"
 #include "screen_checks.h"
 #include "support/run_froze.h"
+#include "support/temp_folder.h"
 
 namespace froze::e2e {
 namespace {

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "support/temp_folder.h"
 #include "screen_checks.h"
 #include "screen_player.h"
+#include "support/temp_folder.h"
 
 namespace froze::e2e {
 namespace {

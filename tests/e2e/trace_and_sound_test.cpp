@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "common/little_endian.h"
-#include "support/temp_folder.h"
 #include "screen_player.h"
+#include "support/temp_folder.h"
 
 namespace froze::e2e {
 namespace {

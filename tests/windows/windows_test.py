@@ -349,7 +349,7 @@ class Window(unittest.TestCase):
         self.assertTrue(trace.read_text().rstrip().endswith('end 0'), trace.read_text()[-200:])
         said = [line for line in err.decode(errors='replace').splitlines() if line.startswith('froze:')]
         self.assertEqual(len(said), 1, said)
-        self.assertTrue(said[0].endswith('playing without sound'), said)
+        self.assertTrue(said[0].startswith('froze: no sound device'), said)
 
     def test_ctrl_c_ends_the_run_cleanly(self):
         # wine hands a POSIX SIGINT on as Ctrl+C to console programs alone: the same froze.exe,

@@ -15,7 +15,7 @@
 #include "backends/window/sdl_keyboard.h"
 #include "backends/window/sdl_presenter.h"
 #include "backends/window/window_events.h"
-#include "backends/window/x11_watch.h"
+#include "backends/window/x11/x11_watch.h"
 #include "host/clock.h"
 #include "inspect/png_writer.h"
 #include "machine/key_queue.h"

@@ -3,8 +3,8 @@
 #include "backends/window/renderer_picture.h"
 #include "backends/window/surface_picture.h"
 #include "backends/window/window_icon.h"
-#include "backends/window/x11_picture.h"
-#include "backends/window/x11_watch.h"
+#include "backends/window/x11/x11_picture.h"
+#include "backends/window/x11/x11_watch.h"
 #include "machine/screen.h"
 
 namespace froze {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "backends/window/x11_watch.h"
+#include "backends/window/x11/x11_watch.h"
 #include "host/clock.h"
 
 namespace froze {

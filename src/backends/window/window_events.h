@@ -1,7 +1,7 @@
 #pragma once
 #include <SDL.h>
 
-#include "backends/window/x11_connection.h"
+#include "backends/window/x11/x11_connection.h"
 
 namespace froze {
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "backends/window/picture_layout.h"
 #include "backends/present/shown_frame.h"
+#include "backends/window/picture_layout.h"
 
 namespace froze {
 

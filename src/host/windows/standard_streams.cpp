@@ -62,4 +62,25 @@ bool openStandardDescriptors() {
     return true;
 }
 
+// The descriptor is swapped, not the C stream, so that every library's writes through the C
+// library are caught (wine's own lines come from outside the program and are not).
+StandardErrorMuted::StandardErrorMuted() {
+    std::fflush(stderr);
+    const int nowhere = _open("NUL", _O_WRONLY | _O_BINARY);
+    if (nowhere < 0) return;
+    saved_ = _dup(2);
+    if (saved_ >= 0 && _dup2(nowhere, 2) != 0) {
+        _close(saved_);
+        saved_ = -1;
+    }
+    _close(nowhere);
+}
+
+StandardErrorMuted::~StandardErrorMuted() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    _dup2(saved_, 2);
+    _close(saved_);
+}
+
 }  // namespace froze

@@ -1,10 +1,7 @@
 #include "virtual_screen.h"
 
 #include <X11/Xutil.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -12,35 +9,18 @@
 namespace froze::testing {
 
 VirtualScreen::VirtualScreen(const std::string& size, const std::vector<std::string>& options) {
-    int ready[2];
-    if (pipe(ready) != 0) return;
-    std::vector<std::string> arguments{xvfbPath, "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                                       size, "-nolisten", "tcp"};
+    std::vector<std::string> arguments{"-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp"};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-        close(ready[0]);
-        const int quiet = open("/dev/null", O_WRONLY);
-        if (quiet >= 0) dup2(quiet, 2);
-        execv(xvfbPath, argv.data());
-        _exit(127);
-    }
-    close(ready[1]);
+    server_.emplace(xvfbPath, arguments, "/");
     // The server writes its display number once it takes connections.
-    std::string number;
-    char c = 0;
-    while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
-    close(ready[0]);
+    std::string number = server_->readLines(1);
+    while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
     if (!number.empty()) name_ = ":" + number;
 }
 
 VirtualScreen::~VirtualScreen() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    server_->sendSignal(SIGTERM);
+    server_->finish(10);
 }
 
 std::optional<Window> findGameWindow(Display* display) {

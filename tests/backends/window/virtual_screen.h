@@ -1,10 +1,10 @@
 #pragma once
 // An X server of a test's own, and the game's window on it.
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/run_froze.h"
 
 // Include this after GoogleTest: Xlib's macros (None, Bool) would clash with its names.
 #include <X11/Xlib.h>
@@ -25,7 +25,7 @@ public:
     const std::string& name() const { return name_; }
 
 private:
-    pid_t pid_ = -1;
+    std::optional<RunningProgram> server_;
     std::string name_;
 };
 

@@ -11,8 +11,8 @@
 #include "inspect/screen_reader.h"
 #include "machine/key_names.h"
 #include "support/bmp_fixture.h"
-#include "support/temp_folder.h"
 #include "support/fake_backend.h"
+#include "support/temp_folder.h"
 
 namespace froze {
 namespace {

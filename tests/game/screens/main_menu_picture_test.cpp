@@ -13,9 +13,9 @@
 #include "inspect/png_writer.h"
 #include "inspect/screen_reader.h"
 #include "support/bmp_fixture.h"
-#include "support/temp_folder.h"
 #include "support/fake_backend.h"
 #include "support/screen_cells.h"
+#include "support/temp_folder.h"
 
 namespace froze {
 namespace {

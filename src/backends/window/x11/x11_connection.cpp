@@ -1,4 +1,4 @@
-#include "backends/window/x11_connection.h"
+#include "backends/window/x11/x11_connection.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>

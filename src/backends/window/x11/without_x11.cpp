@@ -1,8 +1,8 @@
 // Where the window is not on X11 (Windows): SDL's own renderer draws, and nothing is watched
 // behind SDL's back.
-#include "backends/window/x11_connection.h"
-#include "backends/window/x11_picture.h"
-#include "backends/window/x11_watch.h"
+#include "backends/window/x11/x11_connection.h"
+#include "backends/window/x11/x11_picture.h"
+#include "backends/window/x11/x11_watch.h"
 
 namespace froze {
 

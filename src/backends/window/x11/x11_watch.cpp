@@ -1,4 +1,4 @@
-#include "backends/window/x11_watch.h"
+#include "backends/window/x11/x11_watch.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
