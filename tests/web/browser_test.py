@@ -139,7 +139,15 @@ class SiteTest(unittest.TestCase):
         return browser
 
     def assertCanvasIsOneOf(self, page, frames, what, frame=None):
-        frame, text, _ = frame or page.canvas_frame()
+        """The frame given, or else the canvas once a loaded browser has drawn what the screen
+        already holds, is one of `frames`."""
+        if frame is None:
+            try:
+                page.wait_for(lambda: page.canvas_frame()[0] in frames, what + ' on the canvas', timeout=20)
+                return
+            except AssertionError:
+                frame = page.canvas_frame()
+        frame, text, _ = frame
         if frame in frames:
             return
         nearest = min((differing_pixels(frame, f) for f in frames), key=lambda d: int(d.split()[0]) if d[0].isdigit() else 1 << 30)
