@@ -720,6 +720,6 @@ if __name__ == '__main__':
     result = unittest.main(exit=False, verbosity=2).result
     # Tests, not their subtests; a class skipped whole was never run.
     failed = len({getattr(test, 'test_case', test).id() for test, _ in result.failures + result.errors})
-    skipped = len([test for test, _ in result.skipped if isinstance(test, unittest.TestCase)])
+    skipped = len({getattr(test, 'test_case', test).id() for test, _ in result.skipped if isinstance(test, unittest.TestCase)})
     print('browser tests: %d passed, %d failed' % (result.testsRun - failed - skipped, failed))
     sys.exit(1 if failed else 0)
