@@ -173,7 +173,9 @@ class ChromiumBrowser(SeleniumBrowser):
         for argument in ('--headless=new', '--no-sandbox', '--disable-gpu', '--window-size=%d,%d' % (width, height),
                          '--autoplay-policy=user-gesture-required', '--user-data-dir=' + self.profile):
             options.add_argument(argument)
-        super().__init__(webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options))
+        # Its temporary files in that folder too: chromium leaves some behind in the system's.
+        service = Service('/usr/bin/chromedriver', env=dict(os.environ, TMPDIR=self.profile))
+        super().__init__(webdriver.Chrome(service=service, options=options))
         self.touch = touch
         if touch:
             self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
