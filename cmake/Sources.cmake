@@ -16,11 +16,11 @@ endfunction()
 
 # The PC the game stands on, the sound, the sessions and the screen's reading; the PNG writer,
 # which needs libpng, on its own (the browser saves pictures through its canvas).
-froze_room_sources(FROZE_CORE_SOURCES ${FROZE_HOST_ROOM} common machine sound session inspect)
+froze_room_sources(FROZE_CORE_SOURCES ${FROZE_HOST_ROOM} common machine sound session capture)
 # What every system's host room shares.
 file(GLOB FROZE_HOST_SHARED_SOURCES CONFIGURE_DEPENDS ${FROZE_SOURCE_ROOT}/src/host/*.cpp)
 list(APPEND FROZE_CORE_SOURCES ${FROZE_HOST_SHARED_SOURCES})
-set(FROZE_PNG_SOURCES ${FROZE_SOURCE_ROOT}/src/inspect/png_writer.cpp)
+set(FROZE_PNG_SOURCES ${FROZE_SOURCE_ROOT}/src/capture/png_writer.cpp)
 list(REMOVE_ITEM FROZE_CORE_SOURCES ${FROZE_PNG_SOURCES})
 froze_room_sources(FROZE_GAME_SOURCES game)
 # What the native program's entry and the web page's share: the command line, and one run of a

@@ -7,8 +7,8 @@ set(rooms
   host "common"
   machine "common,host"
   sound "common,machine"
-  inspect "common,machine"
-  session "common,host,machine,sound,inspect"
+  capture "common,machine"
+  session "common,host,machine,sound,capture"
   game/state "common,machine"
   game/ui "common,machine,game/state"
   game/pictures "common,machine,game/state"
@@ -17,10 +17,10 @@ set(rooms
   game/screens "common,machine,game/state,game/ui,game/pictures,game/music,game/play"
   game/flow "common,machine,game/state,game/ui,game/pictures,game/music,game/play,game/screens"
   backends/headless "common,machine,sound,session"
-  backends/present "common,machine,inspect"
-  backends/window "common,host,machine,sound,inspect,backends/present"
-  backends/web "common,host,machine,sound,inspect,backends/present"
-  app "common,host,machine,sound,inspect,session,game/state,game/flow,backends/headless,backends/window,backends/web")
+  backends/present "common,machine,capture"
+  backends/window "common,host,machine,sound,capture,backends/present"
+  backends/web "common,host,machine,sound,capture,backends/present"
+  app "common,host,machine,sound,capture,session,game/state,game/flow,backends/headless,backends/window,backends/web")
 # (Lists inside a row are separated by commas.)
 # Which room may use which of the system's interfaces, and the includes that show each.
 set(system_interfaces

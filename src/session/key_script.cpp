@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "capture/png_writer.h"
+#include "capture/screen_reader.h"
 #include "common/number_text.h"
 #include "common/utf8_path.h"
 #include "common/whole_file.h"
-#include "inspect/png_writer.h"
-#include "inspect/screen_reader.h"
 #include "machine/key_names.h"
 #include "machine/program_end.h"
 

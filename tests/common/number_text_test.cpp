@@ -34,7 +34,7 @@ TEST(ShortestFloatText, MatchesTheLibrarysShortestForm) {
         const float seed = static_cast<float>(hundredths / 100.0);
         ASSERT_EQ(shortestFloatText(seed), libraryText(seed)) << hundredths;
     }
-    const float special[] = {0.0f,
+    const float edgeCases[] = {0.0f,
                              -0.0f,
                              1.0f,
                              -1.0f,
@@ -50,7 +50,7 @@ TEST(ShortestFloatText, MatchesTheLibrarysShortestForm) {
                              1e22f,
                              std::numeric_limits<float>::infinity(),
                              -std::numeric_limits<float>::infinity()};
-    for (const float value : special) EXPECT_EQ(shortestFloatText(value), libraryText(value)) << value;
+    for (const float value : edgeCases) EXPECT_EQ(shortestFloatText(value), libraryText(value)) << value;
     std::mt19937 random(7);
     for (int i = 0; i < 300000; ++i) {
         const float value = fromBits<float>(static_cast<std::uint32_t>(random()));
@@ -81,7 +81,7 @@ TEST(ShortestDoubleText, MatchesTheLibrarysShortestForm) {
         const double value = fromBits<double>(random() >> 12);
         ASSERT_EQ(shortestDoubleText(value), libraryText(value)) << libraryText(value);
     }
-    const double special[] = {0.0,
+    const double edgeCases[] = {0.0,
                               -0.0,
                               0.1,
                               1e23,
@@ -92,7 +92,7 @@ TEST(ShortestDoubleText, MatchesTheLibrarysShortestForm) {
                               0.007034447000023647,
                               1e22,
                               123456789012345678.0};
-    for (const double value : special) EXPECT_EQ(shortestDoubleText(value), libraryText(value)) << value;
+    for (const double value : edgeCases) EXPECT_EQ(shortestDoubleText(value), libraryText(value)) << value;
     // Powers of two sit where the gap to the next value below is half the gap above.
     for (int power = -1074; power <= 1023; ++power) {
         const double twos = std::ldexp(1.0, power);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect/screen_reader.h"
+#include "capture/screen_reader.h"
 #include "machine/program_end.h"
 #include "machine/screen.h"
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "capture/screen_reader.h"
 #include "game/music/song_format.h"
 #include "game/state/program.h"
-#include "inspect/screen_reader.h"
 #include "machine/screen.h"
 #include "support/fake_backend.h"
 #include "support/screen_cells.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "inspect/png_writer.h"
+#include "capture/png_writer.h"
 
 namespace froze {
 

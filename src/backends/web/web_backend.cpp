@@ -10,7 +10,7 @@
 #include "backends/present/shown_frame.h"
 #include "backends/web/web_audio.h"
 #include "backends/web/web_keyboard.h"
-#include "inspect/screen_reader.h"
+#include "capture/screen_reader.h"
 #include "machine/key_queue.h"
 #include "machine/screen.h"
 #include "sound/discarding_sound_sink.h"

@@ -8,8 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "capture/screen_reader.h"
 #include "game/pictures/show_bitmap.h"
-#include "inspect/screen_reader.h"
 #include "machine/machine.h"
 #include "support/bmp_fixture.h"
 #include "support/fake_backend.h"

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "capture/screen_reader.h"
 #include "game/pictures/show_bitmap.h"
 #include "game/screens/lose_screen.h"
 #include "game/screens/win_screen.h"
 #include "game/state/program.h"
-#include "inspect/screen_reader.h"
 #include "machine/key_names.h"
 #include "support/bmp_fixture.h"
 #include "support/fake_backend.h"

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "capture/screen_reader.h"
 #include "game/screens/credits.h"
 #include "game/screens/exit_screen.h"
 #include "game/screens/splash.h"
 #include "game/state/program.h"
-#include "inspect/screen_reader.h"
 #include "support/fake_backend.h"
 #include "support/screen_cells.h"
 

@@ -8,10 +8,10 @@
 #include <optional>
 #include <vector>
 
+#include "capture/png_writer.h"
+#include "capture/screen_reader.h"
 #include "game/screens/enter_main_menu.h"
 #include "game/state/program.h"
-#include "inspect/png_writer.h"
-#include "inspect/screen_reader.h"
 #include "support/bmp_fixture.h"
 #include "support/fake_backend.h"
 #include "support/screen_cells.h"

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "inspect/screen_reader.h"
+#include "capture/screen_reader.h"
 #include "machine/screen.h"
 #include "support/screen_cells.h"
 

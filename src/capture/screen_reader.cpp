@@ -1,4 +1,4 @@
-#include "inspect/screen_reader.h"
+#include "capture/screen_reader.h"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect/png_writer.h"
+#include "capture/png_writer.h"
 #include "machine/screen.h"
 #include "support/full_device.h"
 #include "support/temp_folder.h"

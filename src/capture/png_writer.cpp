@@ -1,4 +1,4 @@
-#include "inspect/png_writer.h"
+#include "capture/png_writer.h"
 
 #include <png.h>
 
