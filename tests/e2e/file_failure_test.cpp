@@ -134,7 +134,10 @@ TEST(FileFailure, AnEmptyPictureThatCannotBeOpenedStaysAndReadsAsMissing) {
     folder.write("froze.bmp", "");
     std::filesystem::permissions(folder.path() / "froze.bmp", std::filesystem::perms::none);
     std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
-    std::string program = FROZE_EXECUTABLE;
+    // A copy of the game beside its files, which finds them there: the build's own may lie in a
+    // folder that the unprivileged user cannot enter.
+    std::filesystem::copy_file(FROZE_EXECUTABLE, folder.path() / "froze");
+    std::string program = folder.file("froze");
     std::vector<std::string> arguments{"--headless", "--keys", "1 space text"};
     if (geteuid() == 0) {
         const char* setpriv = "/usr/bin/setpriv";
