@@ -258,8 +258,10 @@ class EveryEngine(SiteTest):
         page.wait_text('Presents')
         page.type(' ')
         page.wait_text('Begin Game')
-        frame = page.canvas_frame()[0]
-        colours = {tuple(frame[2][i:i + 3]) for i in range(0, len(frame[2]), 3)}
+        # The colours of the menu as the native game shows it: the canvas may still hold the
+        # screen before it when the text already says the menu.
+        (menu,), _ = native_run('1 space shot')
+        colours = {tuple(menu[2][i:i + 3]) for i in range(0, len(menu[2]), 3)}
         shares = []
         for width, height, ratio in sizes:
             if ratio != 1 and self.engine == 'webkit':
