@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "backends/present/frame_pacing.h"
+#include "backends/present/stillness_slack.h"
 #include "backends/window/sdl_audio.h"
 #include "backends/window/sdl_keyboard.h"
 #include "backends/window/sdl_presenter.h"
@@ -21,6 +22,7 @@
 #include "machine/key_queue.h"
 #include "machine/program_end.h"
 #include "machine/screen.h"
+#include "sound/activity_noting_sink.h"
 #include "sound/discarding_sound_sink.h"
 
 namespace froze {
@@ -71,6 +73,8 @@ struct SdlBackend::State {
     // last frame and a frame can be drawn before `finishBy`; returns when the next frame may go
     // out if one is still waiting.
     std::optional<double> presentIfDue(double finishBy = std::numeric_limits<double>::infinity());
+    // How much later than its deadline a wait for the next frame may end at `t`.
+    double frameSlack(double t);
     void saveScreenshot();
 
     double start = monotonicSeconds();
@@ -80,6 +84,8 @@ struct SdlBackend::State {
     SdlKeyboard keyboard;
     SdlAudio audio;
     DiscardingSoundSink silence;
+    ActivityNotingSink sound;
+    StillnessSlack stillness;
     const Screen* screen = nullptr;
     std::filesystem::path screenshotFolder = ".";
     KeyQueue* keys = nullptr;
@@ -88,6 +94,7 @@ struct SdlBackend::State {
     std::optional<double> firstPresent;  // the audio device is opened then
     bool closeRequested = false;
     bool keyPressed = false;  // any key typed since holdFinalScreen began looking
+    bool keyArrived = false;  // a key event came during the current wait
 };
 
 void SdlBackend::State::saveScreenshot() {
@@ -128,10 +135,14 @@ void SdlBackend::State::handle(const SDL_Event& event) {
                 return;
             }
             if (event.key.repeat == 0 && !SdlKeyboard::isModifier(event.key.keysym.sym)) keyPressed = true;
+            keyArrived = true;
+            stillness.noteActivity(now());
             keyboard.handle(event, now(), *keys);
             return;
         case SDL_KEYUP:
         case SDL_TEXTINPUT:
+            keyArrived = true;
+            stillness.noteActivity(now());
             keyboard.handle(event, now(), *keys);
             return;
         default:
@@ -167,6 +178,7 @@ std::optional<double> SdlBackend::State::presentIfDue(double finishBy) {
     pacing.noteCost(now() - t);
     if (presented) {
         pacing.presented(t);
+        stillness.noteActivity(t);
         if (!firstPresent) {
             firstPresent = t;
             // Opening the device can take a tenth of a second; the window comes first. Sound
@@ -177,6 +189,12 @@ std::optional<double> SdlBackend::State::presentIfDue(double finishBy) {
         }
     }
     return std::nullopt;
+}
+
+double SdlBackend::State::frameSlack(double t) {
+    stillness.noteActivity(sound.lastEventEnd());
+    const bool keyInPlay = !keys->empty() || keyboard.keyHeld() || (screen != nullptr && presenter.wantsPresent(*screen));
+    return stillness.frameSlack(t, keyInPlay);
 }
 
 std::unique_ptr<SdlBackend> SdlBackend::open(OplCore core, std::string& error) {
@@ -230,18 +248,25 @@ void SdlBackend::waitUntil(double deadline) {
     State& state = *state_;
     // A pause ends on time to the tenth of a millisecond; a polling loop's wait for its next
     // frame is let end a little later, for one wake-up less.
-    const bool pause = deadline - state.now() > longestFrameWait;
+    const double start = state.now();
+    const bool pause = deadline - start > longestFrameWait;
+    // A deadline already passed returns at once, slack or not: a loop that counts its frames
+    // from its start (waitForKey) catches up after a late wake instead of sleeping every frame.
+    const double latest = pause || start >= deadline ? deadline : deadline + state.frameSlack(start);
+    state.keyArrived = false;
     for (;;) {
         state.pumpEvents();
         if (state.closeRequested) throw ProgramEnd{0, {}};
         const std::optional<double> nextFrame = state.presentIfDue(deadline);
-        if (state.now() >= deadline) return;
-        if (nextFrame && *nextFrame < deadline)
+        double end = state.keyArrived ? deadline : latest;
+        if (state.now() >= end) return;
+        if (nextFrame && *nextFrame < end)
             state.waitForEvent(*nextFrame, false);
         else
-            state.waitForEvent(deadline, pause);
+            state.waitForEvent(end, pause);
         // A frame still due goes out after the deadline, never before it.
-        if (state.now() >= deadline) return;
+        end = state.keyArrived ? deadline : latest;
+        if (state.now() >= end) return;
     }
 }
 
@@ -253,8 +278,12 @@ void SdlBackend::keyboardRead(bool) {
 }
 
 SoundSink& SdlBackend::sound() {
-    if (!state_->firstPresent || state_->audio.active()) return state_->audio.mixer();
-    return state_->silence;
+    State& state = *state_;
+    if (!state.firstPresent || state.audio.active())
+        state.sound.forwardTo(state.audio.mixer());
+    else
+        state.sound.forwardTo(state.silence);
+    return state.sound;
 }
 
 void SdlBackend::holdFinalScreen() {

@@ -21,6 +21,7 @@ public:
     void deliverRepeats(double now, KeyQueue& keys) { typematic_.deliverRepeats(now, keys); }
     // Focus lost: the key-up may never arrive, so nothing stays held.
     void releaseAll() { typematic_.releaseAll(); }
+    bool keyHeld() const { return typematic_.repeating(); }
 
     // Alt+Enter and PrintScreen belong to the window, never to the game.
     static bool isHostKey(const SDL_KeyboardEvent& event);

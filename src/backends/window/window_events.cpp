@@ -46,20 +46,21 @@ void WindowEvents::sleepUntil(double until, bool precise) {
     if (!connection_.exists() || X11Watch::windowLost()) {
         sleepThroughSdl(until);
     } else if (!precise) {
-        sleepOnConnection(until);
+        // A late end costs nothing here, and a wake less is worth more.
+        sleepOnConnection(until, upkeepInterval);
     } else if (until - monotonicSeconds() > preciseStretch) {
-        sleepOnConnection(until - preciseStretch);
+        sleepOnConnection(until - preciseStretch, longestSleep);
     } else {
         sleepUntilMonotonic(until);
     }
 }
 
-void WindowEvents::sleepOnConnection(double until) {
+void WindowEvents::sleepOnConnection(double until, double longestPiece) {
     // Events that SDL queued itself, while others were handled, are news already.
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
     const double left = until - monotonicSeconds();
     if (left <= 0.0) return;
-    const bool news = connection_.holdsReadEvents() || connection_.waitForNews(std::min(left, longestSleep));
+    const bool news = connection_.holdsReadEvents() || connection_.waitForNews(std::min(left, longestPiece));
     // SDL's upkeep waits for the next pump: at a deadline it would make the pause late.
     const double now = monotonicSeconds();
     lastLook_ = now;

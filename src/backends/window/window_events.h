@@ -32,7 +32,8 @@ public:
     void sleepUntil(double until, bool precise);
 
 private:
-    void sleepOnConnection(double until);
+    // Sleeps in pieces of at most `longestPiece` seconds.
+    void sleepOnConnection(double until, double longestPiece);
     void sleepThroughSdl(double until);
     void pumpNow(double now);
 

@@ -1,0 +1,95 @@
+// A window whose screen has stood still and silent, with no key in play, is woken a few times a
+// second instead of at every frame, and a key still ends its wait at once. Needs Xvfb; skipped
+// where there is none.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "backends/window/sdl_backend.h"
+#include "machine/key_queue.h"
+#include "machine/machine.h"
+#include "machine/screen.h"
+#include "virtual_screen.h"
+
+#include <X11/keysym.h>
+
+namespace froze {
+namespace {
+
+// What a polling loop does: wait for the next frame, look at the keyboard. Returns the waits.
+int pollFor(SdlBackend& backend, double seconds) {
+    int waits = 0;
+    for (const double end = backend.now() + seconds; backend.now() < end; ++waits) {
+        backend.keyboardRead(false);
+        backend.waitUntil(backend.now() + Machine::frameSeconds);
+    }
+    return waits;
+}
+
+void sendKey(Display* display, Window window, KeySym symbol) {
+    XKeyEvent key{};
+    key.display = display;
+    key.window = window;
+    key.root = DefaultRootWindow(display);
+    key.time = CurrentTime;
+    key.same_screen = True;
+    key.keycode = XKeysymToKeycode(display, symbol);
+    for (int type : {KeyPress, KeyRelease}) {
+        key.type = type;
+        XEvent event{};
+        event.xkey = key;
+        XSendEvent(display, window, True, KeyPressMask | KeyReleaseMask, &event);
+    }
+    XFlush(display);
+}
+
+TEST(StillWindowTest, AStillScreenWakesSeldomAndAKeyEndsTheWaitAtOnce) {
+    if (access(testing::xvfbPath, X_OK) != 0) GTEST_SKIP() << "no Xvfb to open a window on";
+    testing::VirtualScreen virtualScreen;
+    if (virtualScreen.name().empty()) GTEST_SKIP() << "Xvfb is there but would not start";
+    setenv("DISPLAY", virtualScreen.name().c_str(), 1);
+    std::string error;
+    std::unique_ptr<SdlBackend> backend = SdlBackend::open(OplCore::Nuked, error);
+    ASSERT_NE(backend, nullptr) << error;
+    Screen screen;
+    KeyQueue keys;
+    backend->attach(screen, keys);
+    Display* other = XOpenDisplay(virtualScreen.name().c_str());
+    ASSERT_NE(other, nullptr);
+    const std::optional<Window> window = testing::findGameWindow(other);
+    ASSERT_TRUE(window);
+
+    // The first frame goes out, then nothing changes. A busy host only wakes the loop less.
+    pollFor(*backend, 1.5);
+    const int waits = pollFor(*backend, 2.0);
+    EXPECT_LT(waits, 2 * 20) << "a still window woke for every frame";
+
+    // A key typed while the loop sleeps ends the sleep, where the still loop would sleep on a
+    // quarter of a second. A busy host may be slow to deliver it once; five times in a row, never.
+    bool endedByTheKey = false;
+    for (int attempt = 0; attempt < 5 && !endedByTheKey; ++attempt) {
+        pollFor(*backend, 1.2);
+        std::thread typist([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            sendKey(other, *window, XK_Down);
+        });
+        const double start = backend->now();
+        backend->waitUntil(start + Machine::frameSeconds);
+        while (keys.empty() && backend->now() < start + 2.0) backend->waitUntil(backend->now() + Machine::frameSeconds);
+        const double waited = backend->now() - start;
+        typist.join();
+        ASSERT_FALSE(keys.empty()) << "the key never arrived";
+        EXPECT_EQ(keys.pop(), extendedKey(scan::down));
+        endedByTheKey = waited < 0.2;
+        while (!keys.empty()) keys.pop();
+    }
+    EXPECT_TRUE(endedByTheKey) << "a key did not end the still window's wait";
+    XCloseDisplay(other);
+}
+
+}  // namespace
+}  // namespace froze
