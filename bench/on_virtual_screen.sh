@@ -17,19 +17,9 @@ screen=$1
 [[ $screen =~ ^[0-9]+x[0-9]+$ ]] && screen=${screen}x24
 shift
 
-packages=(xvfb openbox xdotool imagemagick x11-utils)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  # Other installs may hold the package lock: wait for them.
-  $sudo apt-get -o DPkg::Lock::Timeout=900 update -q >/dev/null
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends \
-    "${missing[@]}" >/dev/null
-fi
+# shellcheck source=../scripts/debian_packages.sh
+source "$(dirname "$0")/../scripts/debian_packages.sh"
+install_debian_packages --no-install-recommends xvfb openbox xdotool imagemagick x11-utils
 
 # -displayfd lets the server pick a free display number and tell it once it is ready.
 work=$(mktemp -d)
