@@ -15,16 +15,9 @@ build_dir=${FROZE_BUILD_DIR:-build}
 froze="$build_dir/game/froze"
 [ -x "$froze" ] || { echo "build the game first (scripts/setup.sh)" >&2; exit 1; }
 
-missing=()
-for package in xvfb openbox xdotool python3; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get -o DPkg::Lock::Timeout=900 update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -q "${missing[@]}"
-fi
+# shellcheck source=debian_packages.sh
+source scripts/debian_packages.sh
+install_debian_packages xvfb openbox xdotool python3
 
 work=$(mktemp -d)
 pids=()

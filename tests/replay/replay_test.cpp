@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "support/run_froze.h"
@@ -17,11 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::runFroze;
 using testing::RunResult;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void writeFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
@@ -59,35 +53,35 @@ TEST(Replay, AHeadlessSessionReplaysToTheSameTraceWavAndScreen) {
     const RunResult recorded = recordSession(
         folder, {"--record", folder / "game.record", "--trace", folder / "game.trace", "--wav", folder / "game.wav"});
     ASSERT_EQ(recorded.status, 0) << recorded.err;
-    ASSERT_GT(linesOf(readFile(folder / "game.trace")).size(), 500u);
+    ASSERT_GT(linesOf(testing::readWholeFile(folder / "game.trace")).size(), 500u);
 
     const RunResult replayed =
         replay(folder, folder / "game.record", {"--trace", folder / "again.trace", "--wav", folder / "again.wav"});
     EXPECT_EQ(replayed.status, 0) << replayed.err;
     EXPECT_EQ(replayed.err, "");
-    EXPECT_EQ(linesOf(readFile(folder / "again.trace")), linesOf(readFile(folder / "game.trace")));
-    EXPECT_TRUE(readFile(folder / "again.wav") == readFile(folder / "game.wav")) << "the WAV files differ";
+    EXPECT_EQ(linesOf(testing::readWholeFile(folder / "again.trace")), linesOf(testing::readWholeFile(folder / "game.trace")));
+    EXPECT_TRUE(testing::readWholeFile(folder / "again.wav") == testing::readWholeFile(folder / "game.wav")) << "the WAV files differ";
     EXPECT_EQ(replayed.out, recorded.out);
 
     // Recorded without a trace, replayed with one: the trace does not depend on being written.
     ASSERT_EQ(recordSession(folder, {"--record", folder / "untraced.record"}).status, 0);
     ASSERT_EQ(replay(folder, folder / "untraced.record", {"--trace", folder / "untraced.trace"}).status, 0);
-    EXPECT_EQ(linesOf(readFile(folder / "untraced.trace")), linesOf(readFile(folder / "game.trace")));
+    EXPECT_EQ(linesOf(testing::readWholeFile(folder / "untraced.trace")), linesOf(testing::readWholeFile(folder / "game.trace")));
 }
 
 TEST(Replay, ARecordCutShortByAKilledProgramReplaysAsFarAsItGoes) {
     const Folder folder("cut");
     ASSERT_EQ(recordSession(folder, {"--record", folder / "whole.record", "--trace", folder / "whole.trace"}).status,
               0);
-    const std::vector<std::string> whole = linesOf(readFile(folder / "whole.record"));
+    const std::vector<std::string> whole = linesOf(testing::readWholeFile(folder / "whole.record"));
     std::string cut;
     for (std::size_t i = 0; i < whole.size() / 2; ++i) cut += whole[i] + "\n";
     writeFile(folder / "cut.record", cut);
 
     const RunResult replayed = replay(folder, folder / "cut.record", {"--trace", folder / "cut.trace"});
     EXPECT_EQ(replayed.status, 0) << replayed.err;
-    std::vector<std::string> trace = linesOf(readFile(folder / "cut.trace"));
-    const std::vector<std::string> wholeTrace = linesOf(readFile(folder / "whole.trace"));
+    std::vector<std::string> trace = linesOf(testing::readWholeFile(folder / "cut.trace"));
+    const std::vector<std::string> wholeTrace = linesOf(testing::readWholeFile(folder / "whole.trace"));
     ASSERT_GT(trace.size(), 100u);
     ASSERT_LT(trace.size(), wholeTrace.size());
     trace.pop_back();  // the end line
@@ -124,7 +118,7 @@ TEST(Replay, ARecordThatCannotBeWrittenIsAFailure) {
     const RunResult result = recordSession(folder, {"--record", "/dev/full", "--trace", folder / "full.trace"});
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("cannot write the record '/dev/full'"), std::string::npos) << result.err;
-    const std::vector<std::string> trace = linesOf(readFile(folder / "full.trace"));
+    const std::vector<std::string> trace = linesOf(testing::readWholeFile(folder / "full.trace"));
     ASSERT_FALSE(trace.empty());
     EXPECT_NE(trace.back().find(" end 1 cannot write the record"), std::string::npos) << trace.back();
 }
@@ -139,7 +133,7 @@ TEST(Replay, AChangedFileOrAnotherEmulatorWarnsOnceAndTheReplayGoesOn) {
               "froze: warning: the session was recorded with --opl nuked; it replays with mame, "
               "so its sound differs\n");
 
-    std::string song = readFile(folder / "froze.qvx");
+    std::string song = testing::readWholeFile(folder / "froze.qvx");
     song[song.size() / 2] = static_cast<char>(song[song.size() / 2] ^ 1);
     writeFile(folder / "froze.qvx", song);
     const RunResult changed = replay(folder, folder / "game.record", {});
@@ -202,12 +196,12 @@ TEST(Replay, StoredWindowSessionsReplayHeadlessToTheirTraces) {
         const RunResult result = runFroze({"--headless", "--replay", entry.path().string(), "--trace", actual});
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.err, "") << entry.path();
-        const std::string trace = readFile(actual);
+        const std::string trace = testing::readWholeFile(actual);
         if (std::getenv("FROZE_RECORD")) {
             writeFile(expected, trace);
             continue;
         }
-        const std::vector<std::string> want = linesOf(readFile(expected)), got = linesOf(trace);
+        const std::vector<std::string> want = linesOf(testing::readWholeFile(expected)), got = linesOf(trace);
         ASSERT_FALSE(want.empty()) << "no trace " << expected << " (record it with FROZE_RECORD=1)";
         std::size_t same = 0;
         while (same < want.size() && same < got.size() && want[same] == got[same]) ++same;

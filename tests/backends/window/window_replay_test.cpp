@@ -7,21 +7,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
 #include "support/run_froze.h"
+#include "support/temp_folder.h"
 #include "virtual_screen.h"
 
 namespace froze {
 namespace {
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 TEST(WindowReplayTest, AWindowSessionReplaysToItsTraceAndAWindowReplayEndsByItself) {
     if (access(testing::xvfbPath, X_OK) != 0) GTEST_SKIP() << "no Xvfb to open a window on";
@@ -42,7 +36,7 @@ TEST(WindowReplayTest, AWindowSessionReplaysToItsTraceAndAWindowReplayEndsByItse
     std::string text;
     for (int tries = 0; tries < 600 && text.find("\nend 0\n") == std::string::npos; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        text = readFile(record);
+        text = testing::readWholeFile(record);
     }
     recording.sendSignal(SIGTERM);
     const testing::RunResult recorded = recording.finish(20);
@@ -52,13 +46,13 @@ TEST(WindowReplayTest, AWindowSessionReplaysToItsTraceAndAWindowReplayEndsByItse
     const testing::RunResult headless =
         testing::runFroze({"--headless", "--replay", record, "--trace", (folder / "headless.trace").string()});
     EXPECT_EQ(headless.status, 0) << headless.err;
-    EXPECT_EQ(readFile(folder / "headless.trace"), readFile(folder / "window.trace"));
+    EXPECT_EQ(testing::readWholeFile(folder / "headless.trace"), testing::readWholeFile(folder / "window.trace"));
 
     // Without a key pressed: the run would be killed at the timeout, and not end with status 0.
     const testing::RunResult watched = testing::runExecutable(
         FROZE_EXECUTABLE, {"--replay", record, "--trace", (folder / "replay.trace").string()}, "", FROZE_GAME_DIR, 60);
     EXPECT_EQ(watched.status, 0) << watched.err;
-    EXPECT_EQ(readFile(folder / "replay.trace"), readFile(folder / "window.trace"));
+    EXPECT_EQ(testing::readWholeFile(folder / "replay.trace"), testing::readWholeFile(folder / "window.trace"));
     std::filesystem::remove_all(folder);
 }
 
