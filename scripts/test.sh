@@ -23,12 +23,13 @@ tests/package/check_package.sh "$build_dir"/package/froze_*.deb "$build_dir/game
 # Firefox through puppeteer-core, which npm installs into build-web/node from the tests' lock file
 # (Debian's npm, unless a node with its own npm is there already).
 npm_package=$(command -v npm >/dev/null || echo npm)
+# The site is made from this build's game files, and the tests compare with its game.
 FROZE_EXTRA_PACKAGES="chromium chromium-driver python3-selenium python3-pil firefox-esr webkit2gtk-driver xvfb $npm_package ${FROZE_EXTRA_PACKAGES:-}" \
-  scripts/web.sh build
+  FROZE_NATIVE_BUILD="$build_dir" scripts/web.sh build
 mkdir -p build-web/node
 cp tests/web/package.json tests/web/package-lock.json build-web/node/
 echo "Installing puppeteer-core for the Firefox browser tests (npm ci into build-web/node)"
 npm ci --prefix build-web/node --no-audit --no-fund --loglevel=error
-/usr/bin/python3 tests/web/browser_test.py
+FROZE_NATIVE_GAME="$(cd "$build_dir" && pwd)/game" /usr/bin/python3 tests/web/browser_test.py
 
 scripts/windows.sh test

@@ -14,10 +14,21 @@ case "$mode" in
   *) echo "usage: scripts/web.sh [build]" >&2; exit 2 ;;
 esac
 
-# The native build makes the game's files (pictures, song) and the headless game the browser
-# tests compare with.
-FROZE_BUILD_DIR=$build/native FROZE_EXTRA_PACKAGES="emscripten dpkg-dev ${FROZE_EXTRA_PACKAGES:-}" \
-  scripts/setup.sh -DFROZE_WINDOWED=OFF -DFROZE_WERROR=ON >/dev/null
+# A native build makes the game's files (pictures, song, icons) and the headless game the
+# browser tests compare with: the one FROZE_NATIVE_BUILD names when it is there already (the test
+# script's), else one of its own in build-web/native.
+if [ -n "${FROZE_NATIVE_BUILD:-}" ]; then
+  native=$(cd "$FROZE_NATIVE_BUILD" && pwd)
+  [ -x "$native/game/froze" ] || { echo "no native build in $native: run scripts/setup.sh first" >&2; exit 1; }
+  # shellcheck source=scripts/debian_packages.sh
+  . scripts/debian_packages.sh
+  # shellcheck disable=SC2086
+  install_debian_packages emscripten dpkg-dev ${FROZE_EXTRA_PACKAGES:-}
+else
+  native=$build/native
+  FROZE_BUILD_DIR=$native FROZE_EXTRA_PACKAGES="emscripten dpkg-dev ${FROZE_EXTRA_PACKAGES:-}" \
+    scripts/setup.sh -DFROZE_WINDOWED=OFF -DFROZE_WERROR=ON >/dev/null
+fi
 
 # Debian's emcc runs its JavaScript tools with the node on PATH; they need Debian's own modules.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
@@ -31,8 +42,8 @@ if [ ! -f "$adplug/src/nukedopl.c" ]; then
 fi
 
 emcmake cmake -S web -B "$build/wasm" -DCMAKE_BUILD_TYPE=MinSizeRel -DFROZE_WERROR=ON \
-  -DADPLUG_SOURCE_DIR="$adplug" -DFROZE_GAME_FILES="$build/native/game" \
-  -DFROZE_SITE_DIR="$build/site" -DFROZE_ICON_DIR="$build/native/icons/hicolor" >/dev/null
+  -DADPLUG_SOURCE_DIR="$adplug" -DFROZE_GAME_FILES="$native/game" \
+  -DFROZE_SITE_DIR="$build/site" -DFROZE_ICON_DIR="$native/icons/hicolor" >/dev/null
 cmake --build "$build/wasm" -j 4
 echo "site built in $build/site"
 
