@@ -103,6 +103,23 @@ def trace_time(trace, event):
     return float(re.search(r'^(\S+) ' + event, trace, re.M).group(1))
 
 
+# A record handed to the page as a player does: `how` is 'picked' (the "Watch a record" file
+# input) or 'dropped' (on the page).
+HAND_OVER_A_RECORD = """
+const [text, how] = arguments;
+sessionStorage.clear();
+const files = new DataTransfer();
+files.items.add(new File([text], 'level.record', { type: 'text/plain' }));
+if (how === 'picked') {
+  const picker = document.getElementById('watch-file');
+  picker.files = files.files;
+  picker.dispatchEvent(new Event('change'));
+} else {
+  document.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+}
+"""
+
+
 def exact_colour_share(png, box, colours):
     """Of the lit pixels of `box` in the screenshot `png`, the share that are exactly one of
     `colours` (RGB triples): what a sharp picture shows, and a smeared one does not."""
@@ -302,6 +319,19 @@ class EveryEngine(SiteTest):
             self.assertEqual(without_times(page.text()), without_times(native.stdout))
             samples, _ = page.take_tap()
             self.assertGreater(max(map(abs, samples), default=0.0), 0.01, 'the record played without its sound')
+
+            # The same record picked with "Watch a record", or dropped on the page, plays the same.
+            record = (site / 'level.record').read_text()
+            for how in ('picked', 'dropped'):
+                with self.subTest(how=how):
+                    page = Page(browser, url)
+                    page.run(HAND_OVER_A_RECORD, record, how)
+                    page.wait_for(lambda: page.run("return sessionStorage.getItem('froze-watched-record') !== null"),
+                                  'the page to keep the %s record' % how)
+                    # The page reloads itself at ?watch; going there at once is the same reload.
+                    page = Page(browser, url + '?watch', first_key='x')
+                    page.wait_for(lambda: page.run('return froze.ended()'), 'the %s record to end' % how, timeout=60)
+                    self.assertEqual(without_times(page.text()), without_times(native.stdout))
 
             browser.get(url + '?replay=bad.record')
             page.wait_for(lambda: 'press a key' in page.run("return document.getElementById('status').textContent"),
