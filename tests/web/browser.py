@@ -45,8 +45,8 @@ class QuietServer(http.server.ThreadingHTTPServer):
         pass  # a browser that quits while it loads a file drops the connection
 
 
-def http_server_on(folder, port):
-    server = QuietServer(('127.0.0.1', port), functools.partial(QuietHandler, directory=str(folder)))
+def http_server_on(folder, port, address='127.0.0.1'):
+    server = QuietServer((address, port), functools.partial(QuietHandler, directory=str(folder)))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -54,6 +54,16 @@ def http_server_on(folder, port):
 def serve(folder):
     """Serves `folder` on a free port of 127.0.0.1."""
     return http_server_on(folder, 0)
+
+
+def insecure_address():
+    """An IPv4 address of this machine other than loopback's: a page served there over http is
+    not a secure context. None when the machine has no other."""
+    try:
+        addresses = subprocess.run(['hostname', '-I'], capture_output=True, text=True, timeout=10).stdout.split()
+    except (OSError, subprocess.SubprocessError):
+        return None
+    return next((a for a in addresses if '.' in a and not a.startswith('127.')), None)
 
 
 def descendants(pid):

@@ -23,7 +23,7 @@ import unittest
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
-from browser import Page, engines, http_server_on, serve, start_browser
+from browser import Page, engines, http_server_on, insecure_address, serve, start_browser
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / 'scripts'))
@@ -425,6 +425,22 @@ class EveryEngine(SiteTest):
         page = self.splash_with(self.SLOW_RESUME)
         said = self.hear_a_level(page, 'after a slow wake', after_the_sleep=True)
         self.assertEqual(said - {''}, set(), 'a slow wake from the silence sleep was shown as a failure')
+
+    def test_outside_a_secure_context_the_song_plays_through_the_fallback_output(self):
+        address = insecure_address()
+        if address is None:
+            self.skipTest('no address but loopback here, where every page is a secure context')
+        server = http_server_on(SITE, 0, address)
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        browser = self.open_browser()
+        page = Page(browser, 'http://%s:%d/' % (address, server.server_address[1]))
+        self.assertFalse(page.run('return window.isSecureContext'))
+        page.type('1')
+        page.wait_text('Presents')
+        said = self.hear_a_level(page, 'outside a secure context')
+        self.assertEqual(page.run('return froze.audio.node.constructor.name'), 'ScriptProcessorNode')
+        self.assertEqual(said - {''}, set(), 'the page said the sound failed')
 
 
 class ChromiumOnly(SiteTest):
