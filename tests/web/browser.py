@@ -247,7 +247,7 @@ class FirefoxBrowser(Browser):
             raise RuntimeError('puppeteer-core is not installed in %s: run scripts/web.sh build' % NODE_MODULES)
         self.profile = tempfile.mkdtemp(prefix='froze-firefox-')
         self.bridge = subprocess.Popen(
-            ['node', str(ROOT / 'tests/web/firefox_bridge.mjs'), str(width), str(height)],
+            ['node', str(ROOT / 'tests/web/firefox_bridge.mjs'), str(width), str(height)] + (['touch'] if touch else []),
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
             env=dict(os.environ, FROZE_NODE_MODULES=str(NODE_MODULES), TMPDIR=self.profile))
         self.touch = touch

@@ -444,7 +444,7 @@ class EveryEngine(SiteTest):
 
 
 class ChromiumOnly(SiteTest):
-    """What needs Chromium's own protocol: touch, downloads, a frozen or hidden page, the network."""
+    """What needs Chromium's own protocol: downloads, a frozen or hidden page, the network."""
     engine = 'chromium'
 
     def setUp(self):
@@ -604,41 +604,6 @@ class ChromiumOnly(SiteTest):
         return None
 
 
-    BOXES = """const box = (e) => { const r = e.getBoundingClientRect();
-                                 return [r.left, r.top, r.right, r.bottom].map(Math.round); };
-               const shown = (q) => [...document.querySelectorAll(q)].filter((e) => e.offsetParent).map(box);
-               return { header: box(document.querySelector('header')), canvas: box(froze.canvas),
-                        keys: box(document.getElementById('touch-keys')), digits: shown('.digits button'),
-                        steer: shown('.steer button'), view: [innerWidth, innerHeight] };"""
-
-    def test_a_phone_upright_and_sideways_uses_its_screen(self):
-        phone = self.open_browser(390, 844, touch=True)
-        phone.set_size(390, 844, 3)
-        page = Page(phone, self.url)
-        upright = page.run(self.BOXES)
-        header, canvas, keys = upright['header'], upright['canvas'], upright['keys']
-        self.assertLess(header[3] - header[1], 60, 'the header takes more than a row')
-        self.assertEqual((canvas[0], canvas[2]), (0, 390), 'the screen is not across the phone')
-        self.assertLessEqual(keys[1] - canvas[3], 2, 'the keys are not right under the screen')
-        self.assertEqual(len(upright['digits']), 10)
-        self.assertEqual(upright['steer'], [], 'keys of play at the speed question')
-        page.touch('1')
-        page.wait_text('Presents')
-        playing = page.run(self.BOXES)
-        self.assertEqual(playing['digits'], [], 'the digit keys stay after the speed question')
-        for left, top, right, bottom in playing['steer']:
-            self.assertGreaterEqual(min(right - left, bottom - top), 96, 'the left and right keys are small')
-
-        phone.set_size(844, 390, 3)
-        page.wait_for(lambda: page.run('return innerWidth') == 844, 'the phone to turn')
-        sideways = page.run(self.BOXES)
-        header, canvas, keys = sideways['header'], sideways['canvas'], sideways['keys']
-        self.assertLess(header[3] - header[1], 40, 'the header takes more than a row')
-        self.assertGreaterEqual(keys[0], canvas[2] - 1, 'the keys are not beside the screen')
-        self.assertGreater((canvas[3] - canvas[1]) / (390 - (header[3] - header[1])), 0.9, 'the screen is small')
-        for left, top, right, bottom in sideways['steer']:
-            self.assertGreaterEqual(min(right - left, bottom - top), 44, 'the left and right keys are small')
-
     def test_after_one_visit_it_plays_offline_and_takes_a_new_version(self):
         with tempfile.TemporaryDirectory() as folder:
             site = pathlib.Path(folder, 'site')
@@ -691,22 +656,58 @@ class StillWaitForKeyTest(unittest.TestCase):
         page.wait_for(lambda: 'key taken' in page.run('return froze.printed()'), 'the key to be taken')
 
 
-class OnScreenKeysTest(SiteTest):
-    """A whole level played on the on-screen keys of a touch screen, listening to the sound."""
-    engine = 'chromium'
+class TouchScreen(SiteTest):
+    """A phone's screen and a whole level played on the on-screen keys, on each engine whose
+    driver can touch (WebKitGTK's has no touch actions and cannot set the pixel ratio)."""
+    engine = None
+
+    BOXES = """const box = (e) => { const r = e.getBoundingClientRect();
+                                 return [r.left, r.top, r.right, r.bottom].map(Math.round); };
+               const shown = (q) => [...document.querySelectorAll(q)].filter((e) => e.offsetParent).map(box);
+               return { header: box(document.querySelector('header')), canvas: box(froze.canvas),
+                        keys: box(document.getElementById('touch-keys')), digits: shown('.digits button'),
+                        steer: shown('.steer button'), view: [innerWidth, innerHeight] };"""
+
+    def test_a_phone_upright_and_sideways_uses_its_screen(self):
+        phone = self.open_browser(390, 844, touch=True)
+        phone.set_size(390, 844, 3)
+        page = Page(phone, self.url)
+        upright = page.run(self.BOXES)
+        header, canvas, keys = upright['header'], upright['canvas'], upright['keys']
+        self.assertLess(header[3] - header[1], 60, 'the header takes more than a row')
+        self.assertEqual((canvas[0], canvas[2]), (0, 390), 'the screen is not across the phone')
+        self.assertLessEqual(keys[1] - canvas[3], 2, 'the keys are not right under the screen')
+        self.assertEqual(len(upright['digits']), 10)
+        self.assertEqual(upright['steer'], [], 'keys of play at the speed question')
+        page.touch('1')
+        page.wait_text('Presents')
+        playing = page.run(self.BOXES)
+        self.assertEqual(playing['digits'], [], 'the digit keys stay after the speed question')
+        for left, top, right, bottom in playing['steer']:
+            self.assertGreaterEqual(min(right - left, bottom - top), 96, 'the left and right keys are small')
+
+        phone.set_size(844, 390, 3)
+        page.wait_for(lambda: page.run('return innerWidth') == 844, 'the phone to turn')
+        sideways = page.run(self.BOXES)
+        header, canvas, keys = sideways['header'], sideways['canvas'], sideways['keys']
+        self.assertLess(header[3] - header[1], 40, 'the header takes more than a row')
+        self.assertGreaterEqual(keys[0], canvas[2] - 1, 'the keys are not beside the screen')
+        self.assertGreater((canvas[3] - canvas[1]) / (390 - (header[3] - header[1])), 0.9, 'the screen is small')
+        for left, top, right, bottom in sideways['steer']:
+            self.assertGreaterEqual(min(right - left, bottom - top), 44, 'the left and right keys are small')
 
     def test_a_whole_level_on_the_on_screen_keys(self):
         browser = self.open_browser(412, 915, touch=True)
-        driver = browser.driver
         page = Page(browser, self.url)
-        self.assertTrue(driver.find_element('id', 'touch-keys').is_displayed(), 'no on-screen keys on a touch screen')
+        self.assertTrue(page.run("return !document.getElementById('touch-keys').hidden"),
+                        'no on-screen keys on a touch screen')
         page.touch('1')
         page.start_tap()
         page.wait_text('Presents')
         page.touch(' ')
         page.wait_text('Begin Game')
         # Silence lets the output sleep; the level's sound must wake it.
-        page.wait_for(lambda: driver.execute_script('return froze.audio.context.state') == 'suspended',
+        page.wait_for(lambda: page.run('return froze.audio.context.state') == 'suspended',
                       'the silent menu to let the audio output sleep')
         menu_sound, rate = page.take_tap()
         self.assertGreater(len(menu_sound), rate, 'no sound reached the output after the first key')
@@ -752,7 +753,9 @@ class OnScreenKeysTest(SiteTest):
 # The tests of every engine, once for each engine asked for.
 for name in engines():
     globals()['EveryEngine_' + name] = type('EveryEngine_' + name, (EveryEngine,), {'engine': name})
-del EveryEngine
+    if name != 'webkit':
+        globals()['TouchScreen_' + name] = type('TouchScreen_' + name, (TouchScreen,), {'engine': name})
+del EveryEngine, TouchScreen
 
 def run_engines_side_by_side():
     """Each engine's tests in a process of its own, all at once: the runs mostly wait for the game."""

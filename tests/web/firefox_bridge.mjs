@@ -11,6 +11,11 @@ import readline from 'node:readline';
 const puppeteer = createRequire(process.env.FROZE_NODE_MODULES + '/')('puppeteer-core');
 
 const [width, height] = [Number(process.argv[2] || 1280), Number(process.argv[3] || 960)];
+// A touch screen: a coarse pointer that touches, as a phone's.
+const touch = process.argv[4] === 'touch' ? {
+  'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1,
+  'dom.w3c_touch_events.enabled': 1, 'dom.maxtouchpoints.testing.value': 5,
+} : {};
 const browser = await puppeteer.launch({
   browser: 'firefox',
   executablePath: process.env.FROZE_FIREFOX || '/usr/bin/firefox-esr',
@@ -19,7 +24,7 @@ const browser = await puppeteer.launch({
   // Sound starts only after a key or a tap, as on a player's first visit; with no sound device
   // here, a stand-in output that runs on its own clock.
   extraPrefsFirefox: { 'media.autoplay.default': 5, 'media.autoplay.blocking_policy': 0,
-                       'media.cubeb.force_mock_context': true },
+                       'media.cubeb.force_mock_context': true, ...touch },
 });
 const page = (await browser.pages())[0] || await browser.newPage();
 
