@@ -16,7 +16,7 @@ esac
 
 # The native build makes the game's files (pictures, song) and the headless game the browser
 # tests compare with.
-FROZE_BUILD_DIR=$build/native FROZE_EXTRA_PACKAGES="emscripten dpkg-dev ${FROZE_EXTRA_PACKAGES:-}" \
+FROZE_BUILD_DIR=$build/native FROZE_EXTRA_PACKAGES="emscripten dpkg-dev terser zopfli ${FROZE_EXTRA_PACKAGES:-}" \
   scripts/setup.sh -DFROZE_WINDOWED=OFF -DFROZE_WERROR=ON >/dev/null
 
 # Debian's emcc runs its JavaScript tools with the node on PATH; they need Debian's own modules.
