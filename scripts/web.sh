@@ -23,10 +23,10 @@ if [ -n "${FROZE_NATIVE_BUILD:-}" ]; then
   # shellcheck source=scripts/debian_packages.sh
   . scripts/debian_packages.sh
   # shellcheck disable=SC2086
-  install_debian_packages emscripten dpkg-dev ${FROZE_EXTRA_PACKAGES:-}
+  install_debian_packages emscripten dpkg-dev terser zopfli ${FROZE_EXTRA_PACKAGES:-}
 else
   native=$build/native
-  FROZE_BUILD_DIR=$native FROZE_EXTRA_PACKAGES="emscripten dpkg-dev ${FROZE_EXTRA_PACKAGES:-}" \
+  FROZE_BUILD_DIR=$native FROZE_EXTRA_PACKAGES="emscripten dpkg-dev terser zopfli ${FROZE_EXTRA_PACKAGES:-}" \
     scripts/setup.sh -DFROZE_WINDOWED=OFF -DFROZE_WERROR=ON >/dev/null
 fi
 

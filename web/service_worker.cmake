@@ -1,7 +1,15 @@
-# Writes the site's service worker: the list of the site's files and a version made from their
-# contents, so that a site that changed in any file is a new worker.
-file(GLOB_RECURSE files RELATIVE ${SITE_DIR} ${SITE_DIR}/*)
-list(REMOVE_ITEM files service_worker.js)
+cmake_minimum_required(VERSION 3.20)
+# Writes the site's service worker: the list of the site's files (SITE_FILES, separated by |)
+# and a version made from their contents, so that a site that changed in any file is a new
+# worker. Any other file in the folder, one an older build left there, is removed.
+string(REPLACE "|" ";" files "${SITE_FILES}")
+file(GLOB_RECURSE found RELATIVE ${SITE_DIR} ${SITE_DIR}/*)
+foreach(name ${found})
+  if(NOT name IN_LIST files AND NOT name STREQUAL "service_worker.js")
+    message(STATUS "Removing ${name} from the site: no part of it now")
+    file(REMOVE ${SITE_DIR}/${name})
+  endif()
+endforeach()
 list(SORT files)
 set(hashes "")
 set(names "")

@@ -8,10 +8,13 @@ set(icon_pngs)
 foreach(size 16 24 32 48)
   list(APPEND icon_pngs ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/froze.png)
 endforeach()
-# The 256-pixel one stays a PNG inside the icon, as Windows takes it.
+# The 256-pixel one stays a PNG inside the icon, as Windows takes it: one of every colour, where
+# the icon theme's are indexed.
+set(rgba_icon ${CMAKE_BINARY_DIR}/generated/froze-256-rgba.png)
 add_custom_command(OUTPUT ${FROZE_WINDOWS_ICON}
-  COMMAND icotool -c -o ${FROZE_WINDOWS_ICON} ${icon_pngs} -r ${CMAKE_BINARY_DIR}/icons/hicolor/256x256/apps/froze.png
-  DEPENDS froze_icons
+  COMMAND froze_icon_tool --rgba ${CMAKE_SOURCE_DIR}/assets/icons/icon-256.scene 256 256 256 ${rgba_icon}
+  COMMAND icotool -c -o ${FROZE_WINDOWS_ICON} ${icon_pngs} -r ${rgba_icon}
+  DEPENDS froze_icons froze_icon_tool ${CMAKE_SOURCE_DIR}/assets/icons/icon-256.scene
   COMMENT "Making the Windows icon froze.ico")
 add_custom_target(froze_windows_icon DEPENDS ${FROZE_WINDOWS_ICON})
 

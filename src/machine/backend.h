@@ -37,6 +37,9 @@ public:
 
     virtual SoundSink& sound() = 0;
 
+    // The program is about to open the file `name` of the working directory: a backend whose
+    // files may still be on their way (the page's) waits here until it is in place or known missing.
+    virtual void fileWanted(const std::string& /*name*/) {}
     // The program has just opened the file `name` of the working directory for reading.
     virtual void fileOpened(const std::string& /*name*/) {}
 };

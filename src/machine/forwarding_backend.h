@@ -18,6 +18,7 @@ public:
     void waitUntil(double deadline) override { inner_.waitUntil(deadline); }
     void keyboardRead(bool waitingForPress) override { inner_.keyboardRead(waitingForPress); }
     SoundSink& sound() override { return inner_.sound(); }
+    void fileWanted(const std::string& name) override { inner_.fileWanted(name); }
     void fileOpened(const std::string& name) override { inner_.fileOpened(name); }
 
 protected:

@@ -112,6 +112,7 @@ void Machine::seedRandom(float seed) {
 }
 
 void Machine::openBinaryFile(const std::string& name) {
+    backend_.fileWanted(name);
     traceEvent("open", name);
     file_.open(name);
     backend_.fileOpened(name);

@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 
+#include "machine/forwarding_backend.h"
 #include "machine/machine.h"
 #include "support/fake_backend.h"
 #include "support/temp_folder.h"
@@ -184,6 +185,18 @@ TEST_F(ByteFileTest, OpeningAgainStartsOverAndClosingForgetsTheFile) {
     machine.closeAllFiles();
     EXPECT_EQ(machine.fileLength(), 0);
     EXPECT_EQ(machine.readBytes(1), "");
+}
+
+// A backend whose files arrive late (the page's) puts each in place when the program asks for it,
+// before it is opened; through a wrapper too.
+TEST_F(ByteFileTest, AFileArrivingWhenWantedIsReadWhole) {
+    struct ArrivingFiles : testing::FakeBackend {
+        void fileWanted(const std::string& name) override { writeFile(name, "arrived"); }
+    } arriving;
+    ForwardingBackend wrapper(arriving);
+    Machine late(wrapper);
+    late.openBinaryFile((folder / "late.qvx").string());
+    EXPECT_EQ(late.readBytes(100), "arrived");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Renders an application icon from a scene script drawn in the top-left corner of the picture:
-// render_icon [--cpp] SCRIPT CROP ART_SIZE ICON_SIZE OUTPUT
-// as a PNG, or with --cpp as the C++ source of froze::windowIcon() (backends/window/window_icon.h).
+// render_icon [--cpp | --rgba] SCRIPT CROP ART_SIZE ICON_SIZE OUTPUT
+// as an indexed PNG (at most 256 colours); with --rgba as a PNG of every colour (Windows takes
+// only such a PNG inside an icon); with --cpp as the C++ source of froze::windowIcon()
+// (backends/window/window_icon.h).
 #include <png.h>
 
 #include <fstream>
@@ -8,8 +10,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "icon.h"
+#include "icon_palette.h"
 #include "scene_file.h"
 
 namespace {
@@ -21,6 +25,22 @@ bool writeRgbaPng(const std::string& path, const froze::pictures::Icon& icon) {
     image.height = static_cast<png_uint_32>(icon.size);
     image.format = PNG_FORMAT_RGBA;
     const bool written = png_image_write_to_file(&image, path.c_str(), 0, icon.rgba.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return written;
+}
+
+// libpng writes the palette, its tRNS entries up to the last that is not opaque, at the fewest
+// bits an index that the palette needs.
+bool writePalettePng(const std::string& path, const froze::pictures::PaletteIcon& icon) {
+    std::vector<std::uint8_t> colours;
+    for (const auto& entry : icon.palette) colours.insert(colours.end(), entry.begin(), entry.end());
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(icon.size);
+    image.height = static_cast<png_uint_32>(icon.size);
+    image.format = PNG_FORMAT_RGBA_COLORMAP;
+    image.colormap_entries = static_cast<png_uint_32>(icon.palette.size());
+    const bool written = png_image_write_to_file(&image, path.c_str(), 0, icon.indices.data(), 0, colours.data()) != 0;
     png_image_free(&image);
     return written;
 }
@@ -50,16 +70,16 @@ int whole(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool cpp = argc > 1 && std::string(argv[1]) == "--cpp";
-    if (cpp) {
+    const std::string form = argc > 1 && std::string(argv[1]).starts_with("--") ? argv[1] : "";
+    if (!form.empty()) {
         --argc;
         ++argv;
     }
-    if (argc != 6) {
-        std::cerr << "usage: render_icon [--cpp] SCENE_SCRIPT CROP ART_SIZE ICON_SIZE OUTPUT\n"
+    if (argc != 6 || !(form.empty() || form == "--cpp" || form == "--rgba")) {
+        std::cerr << "usage: render_icon [--cpp | --rgba] SCENE_SCRIPT CROP ART_SIZE ICON_SIZE OUTPUT\n"
                   << "  the CROP x CROP top-left square of the scene, averaged down to ART_SIZE,\n"
-                  << "  rounded off and centred on a transparent ICON_SIZE square; a PNG, or with\n"
-                  << "  --cpp the C++ source of the window's icon\n";
+                  << "  rounded off and centred on a transparent ICON_SIZE square; an indexed PNG,\n"
+                  << "  with --rgba a PNG of every colour, with --cpp the C++ source of the window's icon\n";
         return 2;
     }
     const std::optional<froze::pictures::Picture> picture = froze::pictures::renderSceneFile(argv[1]);
@@ -67,7 +87,10 @@ int main(int argc, char** argv) {
     try {
         const froze::pictures::Icon icon =
             froze::pictures::makeIcon(picture->canvas, whole(argv[2]), whole(argv[3]), whole(argv[4]));
-        if (!(cpp ? writeCppSource(argv[5], icon) : writeRgbaPng(argv[5], icon))) {
+        const bool written = form == "--cpp"    ? writeCppSource(argv[5], icon)
+                             : form == "--rgba" ? writeRgbaPng(argv[5], icon)
+                                                : writePalettePng(argv[5], froze::pictures::paletteIcon(icon));
+        if (!written) {
             std::cerr << argv[5] << ": cannot write\n";
             return 1;
         }

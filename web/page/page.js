@@ -21,11 +21,12 @@
     canvas.style.display = 'none';
     showNotice('Browsers do not run this game from a file: serve the folder (scripts/web.sh, or ' +
                'python3 -m http.server in it) and open it at http://localhost:8080/.');
+    window.Module = { instantiateWasm: () => ({}) };  // the program's script, next, stays idle
     return;
   }
-  if ('serviceWorker' in navigator && window.isSecureContext) {
-    navigator.serviceWorker.register('service_worker.js').catch(() => {});
-  }
+  window.addEventListener('error', (event) => {
+    if (event.target instanceof HTMLScriptElement) showNotice('The game could not be loaded (froze.js is missing).');
+  }, true);
 
   // The game's files are fetched at once, beside the program, not after it has compiled. The
   // pictures travel gzipped (a sixth of their size) and are unpacked here.
@@ -38,11 +39,14 @@
       })
       .catch(() => null);
   }
-  // The program compiles while its script loads and runs, not after.
-  const program = (WebAssembly.compileStreaming ? WebAssembly.compileStreaming(fetch('froze.wasm')) : Promise.reject())
-    .catch(() => fetch('froze.wasm').then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
-  const gameFiles = [['froze.bmp', 'froze.bmp.gz'], ['win.bmp', 'win.bmp.gz'], ['froze.qvx', 'froze.qvx']]
-    .map(([name, file]) => fetchBytes(file, file.endsWith('.gz')).then((bytes) => [name, bytes]));
+  // The program has been compiling since the page's head asked for it (index.html); where that
+  // could not stream (a server that does not call it WebAssembly, say), it compiles from bytes.
+  const program = (window.frozeProgram || Promise.resolve(null)).then((compiled) => compiled ||
+    fetch('froze.wasm').then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+  const gameFiles = new Map([['froze.bmp', 'froze.bmp.gz'], ['win.bmp', 'win.bmp.gz'], ['froze.qvx', 'froze.qvx']]
+    .map(([name, file]) => [name, fetchBytes(file, file.endsWith('.gz'))]));
+  // Each game file in the program's file system once it has arrived (missing, it stays missing).
+  const filesInPlace = new Map();
 
   let state = 0;  // the backend's state while the game runs
   let ended = false;
@@ -73,16 +77,27 @@
   }
   new ResizeObserver(layout).observe(screenArea);
 
+  // What can wait until the first frame is out: the service worker, which fetches the whole
+  // site into its cache.
+  function afterFirstFrame() {
+    if ('serviceWorker' in navigator && window.isSecureContext) {
+      navigator.serviceWorker.register('service_worker.js').catch(() => {});
+    }
+  }
+
   let firstFrameAt = 0, frameTime = 0;
   function present(image, timeOfDay) {
-    if (!firstFrameAt) firstFrameAt = performance.now();
     frameTime = timeOfDay;
-    if (frame.width !== image.width || frame.height !== image.height) {
+    if (frameWidth !== image.width || frameHeight !== image.height) {
       frame.width = frameWidth = image.width;
       frame.height = frameHeight = image.height;
     }
     frame.getContext('2d').putImageData(image, 0, 0);
     layout();
+    if (!firstFrameAt) {
+      firstFrameAt = performance.now();
+      setTimeout(afterFirstFrame);
+    }
   }
 
   // Sleeps for whole milliseconds. A short timer starts from a message task, never from a timer
@@ -443,6 +458,7 @@
     sleep,
     wakeAudio,
     finish,
+    fileWanted: (name) => filesInPlace.get(name) || Promise.resolve(),
   };
 
   const printed = [];  // what the program writes to its standard output
@@ -454,30 +470,31 @@
                 ...(query.has('trace') ? ['--trace', 'trace.txt'] : []),
                 ...(replaying.active ? ['--replay', watchedRecord] : [])],
     // The game's files, read through the same file code as on disk; one that is missing is
-    // missing for the game too, which says so on its screen.
+    // missing for the game too, which says so on its screen. The program starts before they
+    // are in place: its first screen needs none, and it waits for one it opens too soon. A
+    // record to watch is read at the start, so that one is waited for.
     preRun: [() => {
-      Module.addRunDependency('game files');
-      Promise.all([...gameFiles, watched]).then((files) => {
-        const record = files.pop();
-        for (const [name, bytes] of files) if (bytes) Module.FS.writeFile(name, new Uint8Array(bytes));
-        if (record) {
-          const [name, bytes] = record;
-          replaying.shownName = name;
-          if (bytes) {
-            Module.FS.writeFile(watchedRecord, bytes);
-            statusLine.textContent = 'Watching ' + name + ': press a key or tap the screen to start it.';
-            Module.addRunDependency('a first key');
-            watchGate = () => {
-              statusLine.textContent = 'Watching ' + name;
-              Module.removeRunDependency('a first key');
-            };
-            if (audioRunning()) startWatching(Promise.resolve());
-          } else {
-            replaying.unloaded = true;
-            statusLine.textContent = 'The record ' + name + ' could not be loaded.';
-          }
+      for (const [name, bytes] of gameFiles) {
+        filesInPlace.set(name, bytes.then((contents) => { if (contents) Module.FS.writeFile(name, new Uint8Array(contents)); }));
+      }
+      if (!replaying.active) return;
+      Module.addRunDependency('the record');
+      watched.then(([name, bytes]) => {
+        replaying.shownName = name;
+        if (bytes) {
+          Module.FS.writeFile(watchedRecord, bytes);
+          statusLine.textContent = 'Watching ' + name + ': press a key or tap the screen to start it.';
+          Module.addRunDependency('a first key');
+          watchGate = () => {
+            statusLine.textContent = 'Watching ' + name;
+            Module.removeRunDependency('a first key');
+          };
+          if (audioRunning()) startWatching(Promise.resolve());
+        } else {
+          replaying.unloaded = true;
+          statusLine.textContent = 'The record ' + name + ' could not be loaded.';
         }
-        Module.removeRunDependency('game files');
+        Module.removeRunDependency('the record');
       });
     }],
     instantiateWasm: (imports, receive) => {
@@ -490,8 +507,4 @@
     onAbort: (what) => { showNotice('The game stopped: ' + what); },
   };
   canvas.focus();
-  const script = document.createElement('script');
-  script.src = 'froze.js';
-  script.onerror = () => showNotice('The game could not be loaded (froze.js is missing).');
-  document.body.appendChild(script);
 })();

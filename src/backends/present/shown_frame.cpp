@@ -9,12 +9,19 @@ namespace froze {
 
 namespace {
 
-std::array<std::uint32_t, 256> coloursOf(const std::array<PaletteColour, 256>& palette) {
+std::array<std::uint32_t, 256> coloursOf(const std::array<PaletteColour, 256>& palette, ShownFrame::Layout layout) {
     std::array<std::uint32_t, 256> colours{};
     for (std::size_t i = 0; i < colours.size(); ++i) {
-        colours[i] = 0xFF000000u | static_cast<std::uint32_t>(dacTo8Bit(palette[i].red & 63)) << 16 |
-                     static_cast<std::uint32_t>(dacTo8Bit(palette[i].green & 63)) << 8 |
-                     static_cast<std::uint32_t>(dacTo8Bit(palette[i].blue & 63));
+        const auto red = static_cast<std::uint8_t>(dacTo8Bit(palette[i].red & 63));
+        const auto green = static_cast<std::uint8_t>(dacTo8Bit(palette[i].green & 63));
+        const auto blue = static_cast<std::uint8_t>(dacTo8Bit(palette[i].blue & 63));
+        if (layout == ShownFrame::Layout::argb) {
+            colours[i] = 0xFF000000u | static_cast<std::uint32_t>(red) << 16 | static_cast<std::uint32_t>(green) << 8 |
+                         static_cast<std::uint32_t>(blue);
+        } else {
+            const std::array<std::uint8_t, 4> bytes{red, green, blue, 255};
+            std::memcpy(&colours[i], bytes.data(), bytes.size());
+        }
     }
     return colours;
 }
@@ -56,14 +63,14 @@ std::vector<PixelRect> ShownFrame::take(const Screen& screen) {
 }
 
 bool ShownFrame::shows(int width, int height, const std::array<PaletteColour, 256>& palette) const {
-    return width == width_ && height == height_ && coloursOf(palette) == colours_;
+    return width == width_ && height == height_ && coloursOf(palette, layout_) == colours_;
 }
 
 std::vector<PixelRect> ShownFrame::take(const std::vector<std::uint8_t>& attributes, int width, int height,
                                         const std::array<PaletteColour, 256>& palette) {
     const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (width <= 0 || height <= 0 || attributes.size() != count) return {};
-    const std::array<std::uint32_t, 256> colours = coloursOf(palette);
+    const std::array<std::uint32_t, 256> colours = coloursOf(palette, layout_);
     const auto rowLength = static_cast<std::size_t>(width);
     std::vector<PixelRect> changed;
     if (width != width_ || height != height_ || colours != colours_) {

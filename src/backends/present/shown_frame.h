@@ -8,12 +8,18 @@
 
 namespace froze {
 
-// The picture a window or a page shows, at the screen's own size in 32-bit colour (0xAARRGGBB),
-// and the rectangles that changed when it takes a new one. The game redraws its whole screen on
-// every pass, so the screen's version moves far more often than the picture does, and between
-// two frames only a flake or a target has moved: this tells real changes apart, cheaply.
+// The picture a window or a page shows, at the screen's own size in 32-bit colour, and the
+// rectangles that changed when it takes a new one. The game redraws its whole screen on every
+// pass, so the screen's version moves far more often than the picture does, and between two
+// frames only a flake or a target has moved: this tells real changes apart, cheaply.
 class ShownFrame {
 public:
+    // How a pixel holds its colour: the number 0xAARRGGBB (the window's), or the bytes red,
+    // green, blue and alpha in that order in memory, as a canvas takes them (the page's).
+    enum class Layout { argb, rgbaBytes };
+
+    explicit ShownFrame(Layout layout = Layout::argb) : layout_(layout) {}
+
     // More separate changes than this are sent as the one rectangle around them all.
     static constexpr std::size_t maxRects = 16;
 
@@ -33,6 +39,7 @@ public:
     const std::vector<std::uint32_t>& pixels() const { return pixels_; }
 
 private:
+    Layout layout_;
     int width_ = 0, height_ = 0;
     std::array<std::uint32_t, 256> colours_{};
     std::vector<std::uint8_t> attributes_;

@@ -40,6 +40,11 @@ EM_JS(double, froze_page_time_of_day, (), {
 // browser's 4 ms clamp of nested timers does not apply.
 EM_ASYNC_JS(void, froze_page_sleep, (int milliseconds), { await Module.frozePage.sleep(milliseconds); });
 
+// The program starts before the game's files have arrived (its first screen needs none): it
+// waits here, should one still be on its way when the game opens it.
+EM_ASYNC_JS(void, froze_page_file_wanted, (const char* name),
+            { await Module.frozePage.fileWanted(UTF8ToString(name)); });
+
 namespace froze {
 
 namespace {
@@ -79,8 +84,8 @@ struct WebBackend::State {
     WebAudio audio;
     DiscardingSoundSink silence;
     bool audioFailed = false;
-    ShownFrame shown;
-    std::vector<std::uint8_t> rgba;
+    // In the canvas's own layout, which it takes as it is.
+    ShownFrame shown{ShownFrame::Layout::rgbaBytes};
     const Screen* screen = nullptr;
     KeyQueue* keys = nullptr;
     KeyQueue unattachedKeys;
@@ -123,24 +128,8 @@ double WebBackend::State::presentIfDue(double finishBy) {
     if (const std::optional<double> allowedAt = pacing.notBefore(t)) return *allowedAt;
     // A frame must not make a pause late; it goes out after the pause instead.
     if (!pacing.mayDraw(t, finishBy)) return INFINITY;
-    const std::vector<PixelRect> changed = shown.take(*screen);
-    if (changed.empty()) return INFINITY;
-    // The canvas takes bytes in RGBA order.
-    const std::vector<std::uint32_t>& pixels = shown.pixels();
-    rgba.resize(pixels.size() * 4);
-    for (const PixelRect& rect : changed) {
-        for (int y = rect.y; y < rect.y + rect.height; ++y) {
-            const auto first = static_cast<std::size_t>(y * shown.width() + rect.x);
-            for (std::size_t i = first; i < first + static_cast<std::size_t>(rect.width); ++i) {
-                const std::uint32_t colour = pixels[i];
-                rgba[4 * i] = static_cast<std::uint8_t>(colour >> 16);
-                rgba[4 * i + 1] = static_cast<std::uint8_t>(colour >> 8);
-                rgba[4 * i + 2] = static_cast<std::uint8_t>(colour);
-                rgba[4 * i + 3] = 255;
-            }
-        }
-    }
-    froze_page_present(rgba.data(), shown.width(), shown.height(), timeOfDayAt(timeOfDayAtStart, t));
+    if (shown.take(*screen).empty()) return INFINITY;
+    froze_page_present(shown.pixels().data(), shown.width(), shown.height(), timeOfDayAt(timeOfDayAtStart, t));
     pacing.presented(t);
     lastVisibleChange = t;
     pacing.noteCost(now() - t);
@@ -200,6 +189,8 @@ void WebBackend::keyboardRead(bool) {
     if (state.now() - state.lastYield > longestBusyStretch) state.sleepFor(0.0, false);
     state.keyboard.deliverRepeats(state.now(), *state.keys);
 }
+
+void WebBackend::fileWanted(const std::string& name) { froze_page_file_wanted(name.c_str()); }
 
 SoundSink& WebBackend::sound() {
     if (state_->audioFailed) return state_->silence;

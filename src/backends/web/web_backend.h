@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "machine/backend.h"
 #include "sound/mixer.h"
@@ -22,6 +23,7 @@ public:
     void waitUntil(double deadline) override;
     void keyboardRead(bool waitingForPress) override;
     SoundSink& sound() override;
+    void fileWanted(const std::string& name) override;
 
     // After the program has ended: shows the final screen and tells the page, with the file that
     // holds the session's record if there is one.

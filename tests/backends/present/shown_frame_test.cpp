@@ -73,6 +73,13 @@ TEST_F(ShownFrameTest, PixelsAreThePaletteColoursAt8Bits) {
     set(2, 0, 3);
     take();
     EXPECT_EQ(frame.pixels()[2], 0xFFFF0000u);
+
+    // The page's canvas takes the bytes red, green, blue, alpha as they lie in memory.
+    ShownFrame canvas(ShownFrame::Layout::rgbaBytes);
+    canvas.take(attributes, width, height, palette);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(canvas.pixels().data());
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + 12),
+              (std::vector<std::uint8_t>{0xAA, 0x55, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xFF}));
 }
 
 TEST_F(ShownFrameTest, AttributesOfTheWrongSizeAreRefused) {
