@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
         }
     }
     // The page shows the line of a run that cannot start.
-    WebBackend web(line.opl);
+    WebBackend web(line.opl, watched ? WebKeys::FromRecord : WebKeys::FromPage);
     if (badRecord) {
         complain(*badRecord);
         web.finish(statusBadCommandLine, nullptr);

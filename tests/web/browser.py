@@ -89,6 +89,21 @@ def command_line(pid):
         return b''
 
 
+def process_name(pid):
+    try:
+        return pathlib.Path('/proc/%d/comm' % pid).read_text().strip()
+    except OSError:
+        return ''
+
+
+def resident_kilobytes(pid):
+    try:
+        status = pathlib.Path('/proc/%d/status' % pid).read_text()
+    except OSError:
+        return 0
+    return next((int(line.split()[1]) for line in status.splitlines() if line.startswith('VmRSS:')), 0)
+
+
 _display = None
 
 
@@ -295,8 +310,11 @@ class FirefoxBrowser(Browser):
         self.call(op='tap', x=x, y=y, hold=hold)
 
     def page_processes(self):
-        return [pid for pid in self.browser_processes() if b'-isForBrowser' in command_line(pid)
-                and b' tab' in command_line(pid).replace(b'\0', b' ')]
+        """The tab process that holds the page. Firefox's other tab processes are its extensions'
+        and spare ones kept for tabs to come, far smaller than one with the game in it."""
+        tabs = [pid for pid in self.browser_processes() if b'-isForBrowser' in command_line(pid)
+                and b' tab' in command_line(pid).replace(b'\0', b' ') and process_name(pid) != 'WebExtensions']
+        return sorted(tabs, key=resident_kilobytes)[-1:]
 
     def browser_processes(self):
         return descendants(self.bridge.pid)

@@ -120,6 +120,19 @@ if (how === 'picked') {
 """
 
 
+def highlighted(page):
+    """The main menu's item in the highlight's colour."""
+    text = page.text()
+    rows = text.split('--- attrs')[0].splitlines()[1:]
+    attrs = text.split('--- attrs')[1].splitlines()[1:]
+    for row, colours in zip(rows, attrs):
+        for item in ('1)Begin Game', '2)Practice Game', '3)About', '4)Exit'):
+            at = row.find(item)
+            if at >= 0 and colours[2 * at:2 * at + 2] == '0f':
+                return item
+    return None
+
+
 def exact_colour_share(png, box, colours):
     """Of the lit pixels of `box` in the screenshot `png`, the share that are exactly one of
     `colours` (RGB triples): what a sharp picture shows, and a smeared one does not."""
@@ -295,17 +308,21 @@ class EveryEngine(SiteTest):
                                % (width, height, ratio, self.engine, ', '.join(shares)))
         print('\n  exact palette colours among lit pixels on %s: %s' % (self.engine, ', '.join(shares)))
 
+    def site_with_record(self, folder, name, keys):
+        """A copy of the site in `folder` with the native game's record of `keys` beside it, served;
+        the site's folder and address."""
+        site = pathlib.Path(folder, 'site')
+        shutil.copytree(SITE, site)
+        native_run(keys, record=site / name)
+        server = serve(site)
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        return site, 'http://127.0.0.1:%d/' % server.server_address[1]
+
     def test_a_record_plays_in_the_page_as_it_does_natively(self):
         with tempfile.TemporaryDirectory() as folder:
-            site = pathlib.Path(folder, 'site')
-            shutil.copytree(SITE, site)
-            keys = '1 space enter enter enter wait:2 q down down down enter'
-            native_run(keys, record=site / 'level.record')
+            site, url = self.site_with_record(folder, 'level.record', '1 space enter enter enter wait:2 q down down down enter')
             (site / 'bad.record').write_text('froze-record 1\nthis is not a record\n')
-            server = serve(site)
-            self.addCleanup(server.server_close)
-            self.addCleanup(server.shutdown)
-            url = 'http://127.0.0.1:%d/' % server.server_address[1]
             native = subprocess.run([str(NATIVE / 'froze'), '--headless', '--data', str(NATIVE), '--replay',
                                      str(site / 'level.record'), '--trace', str(site / 'native.txt')],
                                     capture_output=True, text=True, timeout=60)
@@ -342,6 +359,74 @@ class EveryEngine(SiteTest):
             self.assertIn('cannot be played', status)
             self.assertNotIn('\n', status)
 
+
+    # Every sleep of the game: when it began, how long it asked for, when it ended; and when the
+    # last frame went out.
+    LOG_SLEEPS = """
+        const page = Module.frozePage, sleep = page.sleep, present = page.present;
+        window.still = { sleeps: [], presentedAt: performance.now() };
+        page.present = (image, time) => { still.presentedAt = performance.now(); present(image, time); };
+        page.sleep = (ms) => {
+          const entry = { at: performance.now(), ms, end: 0 };
+          still.sleeps.push(entry);
+          return sleep(ms).then(() => { entry.end = performance.now(); });
+        };"""
+
+    def test_a_watched_record_keeps_its_own_time_at_a_still_screen(self):
+        # Keys of a record come at their recorded times, which a page asleep for seconds would
+        # miss: the still menu of a watched record is polled at the game's rate.
+        with tempfile.TemporaryDirectory() as folder:
+            _, url = self.site_with_record(folder, 'still.record', '1 space wait:4 down down down enter')
+            page = Page(self.open_browser(), url + '?replay=still.record', first_key='x')
+            page.run(self.LOG_SLEEPS)
+            page.wait_for(lambda: page.run('return froze.ended()'), 'the record to end', timeout=60)
+            longest = page.run('return Math.max(...still.sleeps.map((s) => s.ms))')
+            self.assertLess(longest, 100, 'the watched record slept %d ms at once' % longest)
+
+    def test_a_still_menu_sleeps_the_longer_the_stiller_and_wakes_for_anything_the_player_does(self):
+        page = Page(self.open_browser(), self.url)
+        page.type('1')
+        page.wait_text('Presents')
+        page.type(' ')
+        page.wait_text('Begin Game')
+        page.run(self.LOG_SLEEPS)
+        # Counted by the page's own clock from its last frame: a loaded host makes wakes later, and fewer.
+        page.wait_for(lambda: page.run('return performance.now() > still.presentedAt + 6000'), '6 s of a still menu')
+        wakes = page.run('return still.sleeps.filter((s) => s.at > still.presentedAt + 2000'
+                         ' && s.at < still.presentedAt + 6000).length')
+        self.assertLessEqual(wakes, 3, 'the menu, still for 2 to 6 s, woke the page %d times' % wakes)
+
+        def during_a_sleep_of(asked, script=''):
+            """Runs `script` in the page during a sleep of `asked` ms or more; that sleep's index."""
+            return page.wait_for(lambda: page.run(
+                'const i = still.sleeps.length - 1, s = still.sleeps[i];'
+                'if (s.end || s.ms < arguments[0]) return 0;' + script + '; return i + 1;', asked),
+                'a sleep of %d ms' % asked) - 1
+
+        def sleeps_from(index):
+            page.wait_for(lambda: page.run('return still.sleeps.length > arguments[0] + 1', index), 'the next sleep')
+            return page.run('return still.sleeps.slice(arguments[0], arguments[0] + 2)', index)
+
+        # Whatever the player does ends the sleep at once, and the game polls at its frame rate again.
+        events = {
+            'a pointer on the screen': "froze.canvas.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true }))",
+            'a resize': "window.dispatchEvent(new Event('resize'))",
+            'the page hidden or shown': "document.dispatchEvent(new Event('visibilitychange'))",
+            'a key the game does not take': "froze.canvas.dispatchEvent(new KeyboardEvent('keydown',"
+                                            " { key: 'Shift', code: 'ShiftLeft', bubbles: true }))",
+        }
+        for what, script in events.items():
+            with self.subTest(event=what):
+                ended, following = sleeps_from(during_a_sleep_of(1500, script))
+                self.assertLess(ended['end'], ended['at'] + ended['ms'], 'the sleep went on to its end')
+                self.assertLess(following['ms'], 2 * FRAME * 1000, 'the game slept on')
+        # A key typed while the page sleeps for seconds is taken at once.
+        index = during_a_sleep_of(8000)
+        page.type('ArrowDown')
+        page.wait_for(lambda: highlighted(page) == '2)Practice Game', 'the key to move the highlight')
+        ended, following = sleeps_from(index)
+        self.assertLess(ended['end'], ended['at'] + ended['ms'], 'the key waited for the sleep to end')
+        self.assertLess(following['ms'], 2 * FRAME * 1000, 'the game slept on after the key')
 
     def test_a_slow_computer_still_shows_the_level(self):
         browser = self.open_browser()
@@ -500,11 +585,10 @@ class ChromiumOnly(SiteTest):
         ActionChains(self.driver).key_up(Keys.DOWN).perform()
         self.driver.set_window_size(1280, 960)
         time.sleep(1)
-        highlighted = self.highlighted(page)
-        self.assertEqual(highlighted, '2)Practice Game', 'the held key went on after the focus left')
+        self.assertEqual(highlighted(page), '2)Practice Game', 'the held key went on after the focus left')
         self.driver.find_element('id', 'canvas').click()
         page.type('ArrowDown')
-        page.wait_for(lambda: self.highlighted(page) == '3)About', 'the next key to move the highlight')
+        page.wait_for(lambda: highlighted(page) == '3)About', 'the next key to move the highlight')
         self.assertEqual(self.driver.execute_script('return scrollY'), 0, 'game keys scrolled the page')
 
     def test_print_screen_and_alt_enter_belong_to_the_page(self):
@@ -559,13 +643,12 @@ class ChromiumOnly(SiteTest):
         self.assertGreater(max(map(abs, samples)), 0.01, 'the song did not come back')
         self.assertNotEqual(page.text().split('--- attrs')[0], before, 'the game stands still')
 
-    def test_an_idle_menu_wakes_the_page_seldom_and_answers_a_key_at_once(self):
+    def test_keys_at_the_still_menu_are_shown_at_once(self):
         page = Page(self.browser, self.url)
         page.type('1')
         page.wait_text('Presents')
         page.type(' ')
         page.wait_text('Begin Game')
-        page.count_wakes()
         # When the canvas got each key, and when the next frame went out, as the page sees them.
         self.driver.execute_script("""
             const page = Module.frozePage, present = page.present;
@@ -576,12 +659,8 @@ class ChromiumOnly(SiteTest):
             };
             froze.canvas.addEventListener('keydown', () => { seen.keyAt = performance.now(); seen.answeredAt = 0; }, true);
         """)
-        time.sleep(2)
-        before = page.wakes()
-        time.sleep(2)
-        per_second = (page.wakes() - before) / 2
-        self.assertLess(per_second, 20, 'the still menu wakes the page %.0f times a second' % per_second)
-        # A key during such a long wait is answered at once, not when the wait would have ended.
+        # A key during the long wait of a still menu is answered at once, not when the wait
+        # would have ended.
         expected = ['2)Practice Game', '3)About', '4)Exit', '1)Begin Game', '2)Practice Game']
         for item in expected:
             time.sleep(1.3)
@@ -589,19 +668,7 @@ class ChromiumOnly(SiteTest):
             page.wait_for(lambda: self.driver.execute_script('return seen.answeredAt'), 'the key to be shown')
             delay = self.driver.execute_script('return seen.answeredAt - seen.keyAt')
             self.assertLess(delay, 50, 'a key at the still menu was shown after %.0f ms' % delay)
-            page.wait_for(lambda: self.highlighted(page) == item, 'the highlight on ' + item)
-
-    def highlighted(self, page):
-        """The main menu's item in the highlight's colour."""
-        text = page.text()
-        rows = text.split('--- attrs')[0].splitlines()[1:]
-        attrs = text.split('--- attrs')[1].splitlines()[1:]
-        for row, colours in zip(rows, attrs):
-            for item in ('1)Begin Game', '2)Practice Game', '3)About', '4)Exit'):
-                at = row.find(item)
-                if at >= 0 and colours[2 * at:2 * at + 2] == '0f':
-                    return item
-        return None
+            page.wait_for(lambda: highlighted(page) == item, 'the highlight on ' + item)
 
 
     def test_after_one_visit_it_plays_offline_and_takes_a_new_version(self):

@@ -111,7 +111,8 @@
     else resolve();
   };
   const nestedTimerClamp = 4;
-  // A key ends a long sleep at once: the game's idle waits are long, and it must see the key.
+  // A key or another event of the player's ends a long sleep at once: the game's idle waits are
+  // long, and it must see what the player did.
   let sleepTimer = 0, sleepEnd = null;
   function endSleep() {
     const resolve = sleepEnd;
@@ -277,7 +278,7 @@
   function keyDown(key, code, mods) {
     if (!state) return false;
     const typed = Module._froze_web_key_down(state, cText(key, 0), cText(code, 1), mods) === 1;
-    if (typed) wakeGame();
+    wakeGame();
     if (typed && askingForDigit && /^[0-8]$/.test(key)) {
       askingForDigit = false;
       touchKeys.classList.remove('digits-wanted');
@@ -285,8 +286,18 @@
     return typed;
   }
   function keyUp(code) {
-    if (state) Module._froze_web_key_up(state, cText(code, 1));
+    if (!state) return;
+    Module._froze_web_key_up(state, cText(code, 1));
+    wakeGame();
   }
+  // The game sleeps long at a still screen; whatever the player does wakes it at once.
+  function playerEvent() {
+    if (!state) return;
+    Module._froze_web_page_event(state);
+    wakeGame();
+  }
+  for (const type of ['pointerdown', 'resize']) window.addEventListener(type, playerEvent, { capture: true, passive: true });
+  document.addEventListener('visibilitychange', playerEvent);
   function releaseKeys() {
     keysDown.clear();
     if (state) Module._froze_web_release_keys(state);

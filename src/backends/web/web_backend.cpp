@@ -59,16 +59,18 @@ constexpr double maxTimerLateness = 0.004;
 // A program that computes without waiting still lets the page handle its events this often.
 constexpr double longestBusyStretch = 0.05;
 // A polling loop at a screen that has stood still and silent for a while, with no key in play,
-// is waiting for a key: its passes change nothing, so a wait for its next frame may end this
-// much later (a key still ends it at once). The idle page then wakes some 4 times a second
-// instead of 70, each wake costing the browser more than the game's whole pass.
+// is waiting for the player: its passes change nothing, so a wait for its next frame may end
+// as much later as the screen has stood still, up to a limit, as on a busy host (a key or
+// another event of the page ends it at once). Each wake costs the browser far more than the
+// game's pass (Firefox and WebKit 1 to 2.5 ms of CPU, the pass a fraction of one), and WebKit
+// keeps sweeping its allocator for some seconds after each.
 constexpr double stillBeforeIdle = 1.0;
-constexpr double idleFrameSlack = 0.25;
+constexpr double longestIdleSlack = 30.0;
 
 }  // namespace
 
 struct WebBackend::State {
-    explicit State(OplCore core) : audio(core) {}
+    State(OplCore core, WebKeys keysFrom) : keysFromPage(keysFrom == WebKeys::FromPage), audio(core) {}
 
     double now() const { return emscripten_get_now() / 1000.0 - start; }
     void sleepFor(double seconds, bool precise);
@@ -77,7 +79,13 @@ struct WebBackend::State {
     double presentIfDue(double finishBy = INFINITY);
     // How much later than its deadline a wait for the next frame may end at `t`.
     double frameSlack(double t) const;
+    // A key or another event of the player's ends an idle wait.
+    void notePageEvent() {
+        lastPageEvent = now();
+        pageEventArrived = true;
+    }
 
+    bool keysFromPage;
     double start = emscripten_get_now() / 1000.0;
     double timeOfDayAtStart = froze_page_time_of_day();
     WebKeyboard keyboard;
@@ -93,8 +101,8 @@ struct WebBackend::State {
     double lastYield = 0.0;
     double timerLateness = 0.0;  // how late timers fired lately
     double lastVisibleChange = 0.0;
-    double lastKeyEvent = 0.0;
-    bool keyArrived = false;  // a key event came during the current wait
+    double lastPageEvent = 0.0;
+    bool pageEventArrived = false;  // during the current wait
     std::string screenText;
 };
 
@@ -137,12 +145,14 @@ double WebBackend::State::presentIfDue(double finishBy) {
 }
 
 double WebBackend::State::frameSlack(double t) const {
-    if (!keys->empty() || keyboard.keyHeld() || (screen != nullptr && shown.behind(*screen))) return 0.0;
-    const double lastActivity = std::max({lastVisibleChange, lastKeyEvent, audio.lastEventEnd()});
-    return t - lastActivity >= stillBeforeIdle ? idleFrameSlack : 0.0;
+    if (!keysFromPage || !keys->empty() || keyboard.keyHeld() || (screen != nullptr && shown.behind(*screen)))
+        return 0.0;
+    const double lastActivity = std::max({lastVisibleChange, lastPageEvent, audio.lastEventEnd()});
+    const double stillFor = t - lastActivity;
+    return stillFor >= stillBeforeIdle ? std::min(stillFor, longestIdleSlack) : 0.0;
 }
 
-WebBackend::WebBackend(OplCore core) : state_(std::make_unique<State>(core)) {
+WebBackend::WebBackend(OplCore core, WebKeys keys) : state_(std::make_unique<State>(core, keys)) {
     state_->keys = &state_->unattachedKeys;
     state_->audio.onWake([] { froze_page_wake_audio(); });
     froze_page_attach(state_.get());
@@ -166,14 +176,14 @@ void WebBackend::waitUntil(double deadline) {
     // A deadline already passed returns at once, slack or not: a loop that counts its frames
     // from its start (waitForKey) catches up after a late wake instead of sleeping every frame.
     const double latest = precise || start >= deadline ? deadline : deadline + state.frameSlack(start);
-    state.keyArrived = false;
+    state.pageEventArrived = false;
     for (;;) {
         state.keyboard.deliverRepeats(state.now(), *state.keys);
         // A pause must not end late for a frame; a polling loop's wait for its next frame may, or
         // a frame dearer than that wait would never go out.
         const double nextFrame = state.presentIfDue(precise ? deadline : INFINITY);
         const double t = state.now();
-        const double end = state.keyArrived ? deadline : latest;
+        const double end = state.pageEventArrived ? deadline : latest;
         if (t >= end) return;
         if (nextFrame < end)
             state.sleepFor(nextFrame - t, false);
@@ -212,19 +222,20 @@ extern "C" {
 
 using froze::WebBackend;
 
-// A key event ends an idle wait: the page wakes the sleeping program after it.
+// A key, or another event of the player's (froze_web_page_event), ends an idle wait: the page
+// wakes the sleeping program after it.
 EMSCRIPTEN_KEEPALIVE int froze_web_key_down(WebBackend::State* state, const char* key, const char* code,
                                             unsigned modifiers) {
-    state->lastKeyEvent = state->now();
-    if (!state->keyboard.press(key, code, modifiers, state->lastKeyEvent, *state->keys)) return 0;
-    state->keyArrived = true;
-    return 1;
+    state->notePageEvent();
+    return state->keyboard.press(key, code, modifiers, state->lastPageEvent, *state->keys) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void froze_web_key_up(WebBackend::State* state, const char* code) {
-    state->lastKeyEvent = state->now();
+    state->notePageEvent();
     state->keyboard.release(code);
 }
+
+EMSCRIPTEN_KEEPALIVE void froze_web_page_event(WebBackend::State* state) { state->notePageEvent(); }
 
 EMSCRIPTEN_KEEPALIVE void froze_web_release_keys(WebBackend::State* state) { state->keyboard.releaseAll(); }
 

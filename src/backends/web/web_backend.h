@@ -7,12 +7,16 @@
 
 namespace froze {
 
+// Where the game's keys come from: the page's own events, or a record being watched, whose keys
+// are due at their recorded times whatever the page does.
+enum class WebKeys { FromPage, FromRecord };
+
 // The browser backend: the page's canvas, its key events (and on-screen keys), Web Audio. Waits
 // hand control back to the browser (Asyncify), so the page stays responsive while the game runs
 // as the one straight-line program it is everywhere else.
 class WebBackend : public Backend {
 public:
-    explicit WebBackend(OplCore core);
+    explicit WebBackend(OplCore core, WebKeys keys = WebKeys::FromPage);
     ~WebBackend() override;
     WebBackend(const WebBackend&) = delete;
     WebBackend& operator=(const WebBackend&) = delete;
