@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "backends/present/frame_pacing.h"
-#include "backends/present/stillness_slack.h"
+#include "backends/window/stillness_slack.h"
 #include "backends/window/sdl_audio.h"
 #include "backends/window/sdl_keyboard.h"
 #include "backends/window/sdl_presenter.h"
