@@ -27,7 +27,7 @@ def site_size():
     raw = sum(path.stat().st_size for path in files)
     zipped = sum(len(gzip.compress(path.read_bytes(), 9)) for path in files)
     program = sum((SITE / name).stat().st_size for name in ('froze.js', 'froze.wasm'))
-    print('site size, %d files with the service worker and manifest: %.0f KB, %.0f KB gzip -9 '
+    print('site size, %d files with the service worker and manifest: %.1f KB, %.1f KB gzip -9 '
           '(program %.0f KB; goal 800 and 250 KB)' % (len(files), raw / 1000, zipped / 1000, program / 1000))
 
 
