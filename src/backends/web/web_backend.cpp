@@ -62,8 +62,7 @@ constexpr double longestBusyStretch = 0.05;
 // is waiting for the player: its passes change nothing, so a wait for its next frame may end
 // as much later as the screen has stood still, up to a limit, as on a busy host (a key or
 // another event of the page ends it at once). Each wake costs the browser far more than the
-// game's pass (Firefox and WebKit 1 to 2.5 ms of CPU, the pass a fraction of one), and WebKit
-// keeps sweeping its allocator for some seconds after each.
+// game's pass: Firefox and WebKit spend 1 to 2.5 ms of CPU on one.
 constexpr double stillBeforeIdle = 1.0;
 constexpr double longestIdleSlack = 30.0;
 
