@@ -7,15 +7,25 @@
 #include "game/flow/dispatcher.h"
 #include "game/state/program.h"
 #include "machine/machine.h"
+#include "machine/program_end.h"
 #include "session/replaying_backend.h"
 #include "session/session_record.h"
 
 namespace {
 
-// The replay brings the keys; the clock below it only follows.
+// The replay brings the keys; the clock below it only follows. A reading may stand for a run of
+// millions ("+6*666665"), so a few bytes can be a session of hours, which replays as long as it
+// lasted: the replay is cut after some 7 minutes of polling at the frame rate, time enough for a
+// record to reach any screen.
 class QuietClock : public froze::VirtualClockBackend {
 public:
-    void keyboardRead(bool) override {}
+    void keyboardRead(bool) override {
+        if (++reads_ > longestReplay) throw froze::ProgramEnd{0, {}};
+    }
+
+private:
+    static constexpr int longestReplay = 30000;
+    int reads_ = 0;
 };
 
 }  // namespace
