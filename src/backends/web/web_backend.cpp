@@ -8,6 +8,7 @@
 
 #include "backends/present/frame_pacing.h"
 #include "backends/present/shown_frame.h"
+#include "backends/present/stillness_slack.h"
 #include "backends/web/web_audio.h"
 #include "backends/web/web_keyboard.h"
 #include "capture/screen_reader.h"
@@ -58,12 +59,9 @@ constexpr double timerLatenessDecay = 0.95;
 constexpr double maxTimerLateness = 0.004;
 // A program that computes without waiting still lets the page handle its events this often.
 constexpr double longestBusyStretch = 0.05;
-// A polling loop at a screen that has stood still and silent for a while, with no key in play,
-// is waiting for the player: its passes change nothing, so a wait for its next frame may end
-// as much later as the screen has stood still, up to a limit, as on a busy host (a key or
-// another event of the page ends it at once). Each wake costs the browser far more than the
-// game's pass: Firefox and WebKit spend 1 to 2.5 ms of CPU on one.
-constexpr double stillBeforeIdle = 1.0;
+// A still page may sleep as long as it has stood still, up to this: each wake costs the browser
+// far more than the game's pass (Firefox and WebKit spend 1 to 2.5 ms of CPU on one), and a key
+// or another event of the page ends the sleep at once.
 constexpr double longestIdleSlack = 30.0;
 
 }  // namespace
@@ -77,11 +75,14 @@ struct WebBackend::State {
     // `finishBy`; returns when the next frame may go out if one is waiting.
     double presentIfDue(double finishBy = INFINITY);
     // How much later than its deadline a wait for the next frame may end at `t`.
-    double frameSlack(double t) const;
+    double frameSlack(double t);
     // A key or another event of the player's ends an idle wait.
-    void notePageEvent() {
-        lastPageEvent = now();
+    // Returns when it came.
+    double notePageEvent() {
+        const double t = now();
+        stillness.noteActivity(t);
         pageEventArrived = true;
+        return t;
     }
 
     bool keysFromPage;
@@ -99,8 +100,7 @@ struct WebBackend::State {
     FramePacing pacing{presentPeriod};
     double lastYield = 0.0;
     double timerLateness = 0.0;  // how late timers fired lately
-    double lastVisibleChange = 0.0;
-    double lastPageEvent = 0.0;
+    StillnessSlack stillness{longestIdleSlack};
     bool pageEventArrived = false;  // during the current wait
     std::string screenText;
 };
@@ -138,17 +138,16 @@ double WebBackend::State::presentIfDue(double finishBy) {
     if (shown.take(*screen).empty()) return INFINITY;
     froze_page_present(shown.pixels().data(), shown.width(), shown.height(), timeOfDayAt(timeOfDayAtStart, t));
     pacing.presented(t);
-    lastVisibleChange = t;
+    stillness.noteActivity(t);
     pacing.noteCost(now() - t);
     return INFINITY;
 }
 
-double WebBackend::State::frameSlack(double t) const {
-    if (!keysFromPage || !keys->empty() || keyboard.keyHeld() || (screen != nullptr && shown.behind(*screen)))
-        return 0.0;
-    const double lastActivity = std::max({lastVisibleChange, lastPageEvent, audio.lastEventEnd()});
-    const double stillFor = t - lastActivity;
-    return stillFor >= stillBeforeIdle ? std::min(stillFor, longestIdleSlack) : 0.0;
+double WebBackend::State::frameSlack(double t) {
+    stillness.noteActivity(audio.lastEventEnd());
+    const bool keyInPlay =
+        !keysFromPage || !keys->empty() || keyboard.keyHeld() || (screen != nullptr && shown.behind(*screen));
+    return stillness.frameSlack(t, keyInPlay);
 }
 
 WebBackend::WebBackend(OplCore core, WebKeys keys) : state_(std::make_unique<State>(core, keys)) {
@@ -225,8 +224,8 @@ using froze::WebBackend;
 // wakes the sleeping program after it.
 EMSCRIPTEN_KEEPALIVE int froze_web_key_down(WebBackend::State* state, const char* key, const char* code,
                                             unsigned modifiers) {
-    state->notePageEvent();
-    return state->keyboard.press(key, code, modifiers, state->lastPageEvent, *state->keys) ? 1 : 0;
+    const double pressedAt = state->notePageEvent();
+    return state->keyboard.press(key, code, modifiers, pressedAt, *state->keys) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void froze_web_key_up(WebBackend::State* state, const char* code) {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "backends/present/frame_pacing.h"
-#include "backends/window/stillness_slack.h"
+#include "backends/present/stillness_slack.h"
 #include "backends/window/sdl_audio.h"
 #include "backends/window/sdl_keyboard.h"
 #include "backends/window/sdl_presenter.h"
@@ -85,7 +85,8 @@ struct SdlBackend::State {
     SdlAudio audio;
     DiscardingSoundSink silence;
     ActivityNotingSink sound;
-    StillnessSlack stillness;
+    // A still window wakes a few times a second: any key ends its sleep on the X connection.
+    StillnessSlack stillness{0.25};
     const Screen* screen = nullptr;
     std::filesystem::path screenshotFolder = ".";
     KeyQueue* keys = nullptr;
