@@ -12,6 +12,7 @@ import re
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
@@ -31,19 +32,24 @@ def site_size():
           '(program %.0f KB; goal 800 and 250 KB)' % (len(files), raw / 1000, zipped / 1000, program / 1000))
 
 
-def first_frame(engine, url):
-    times = []
+def first_frame(engine, url, elsewhere):
+    """As a player comes to the game: from another site in a browser that is running. (The first
+    page a browser opens after it started also pays for setting up its profile and network.)"""
+    first, program = [], []
     for _ in range(5):
         browser = start_browser(engine)
         try:
             if engine == 'chromium':
                 browser.driver.execute_cdp_cmd('Network.setCacheDisabled', {'cacheDisabled': True})
+            browser.get(elsewhere)
             page = Page(browser, url)
-            times.append(page.wait_for(lambda: browser.run('return froze.firstFrameAt()'), 'a frame'))
+            first.append(page.wait_for(lambda: browser.run('return froze.firstFrameAt()'), 'a frame'))
+            program.append(page.wait_for(lambda: browser.run('return froze.programFrameAt()'), "the program's frame"))
         finally:
             browser.quit()
-    print('  navigation to first frame: median %.0f ms, runs %s (goal 100 ms)'
-          % (statistics.median(times), ', '.join('%.0f' % t for t in times)))
+    print('  navigation to first frame: median %.0f ms, runs %s (goal 100 ms); the program\'s own first '
+          'frame: median %.0f ms' % (statistics.median(first), ', '.join('%.0f' % t for t in first),
+                                     statistics.median(program)))
 
 
 def idle_cpu(engine, url):
@@ -102,13 +108,17 @@ def main():
     site_size()
     server = serve(SITE)
     url = 'http://127.0.0.1:%d/' % server.server_address[1]
-    try:
-        for engine in engines():
-            print(engine + ':')
-            first_frame(engine, url)
-            idle_cpu(engine, url)
-    finally:
-        server.shutdown()
+    with tempfile.TemporaryDirectory() as folder:
+        (pathlib.Path(folder) / 'index.html').write_text('<!DOCTYPE html><title>Elsewhere</title><p>A page of another site')
+        other = serve(folder)
+        try:
+            for engine in engines():
+                print(engine + ':')
+                first_frame(engine, url, 'http://127.0.0.1:%d/' % other.server_address[1])
+                idle_cpu(engine, url)
+        finally:
+            server.shutdown()
+            other.shutdown()
     pause_accuracy()
     fm_cost()
 

@@ -14,8 +14,8 @@ case "$mode" in
   *) echo "usage: scripts/web.sh [build]" >&2; exit 2 ;;
 esac
 
-# A native build makes the game's files (pictures, song, icons) and the headless game the
-# browser tests compare with: the one FROZE_NATIVE_BUILD names when it is there already (the test
+# A native build makes the game's files (pictures, song, icons), the page's copy of the first
+# screen, and the headless game the browser tests compare with: the one FROZE_NATIVE_BUILD names when it is there already (the test
 # script's), else one of its own in build-web/native.
 if [ -n "${FROZE_NATIVE_BUILD:-}" ]; then
   native=$(cd "$FROZE_NATIVE_BUILD" && pwd)
@@ -24,6 +24,7 @@ if [ -n "${FROZE_NATIVE_BUILD:-}" ]; then
   . scripts/debian_packages.sh
   # shellcheck disable=SC2086
   install_debian_packages emscripten dpkg-dev terser zopfli ${FROZE_EXTRA_PACKAGES:-}
+  cmake --build "$native" --target froze_first_screen >/dev/null
 else
   native=$build/native
   FROZE_BUILD_DIR=$native FROZE_EXTRA_PACKAGES="emscripten dpkg-dev terser zopfli ${FROZE_EXTRA_PACKAGES:-}" \
@@ -43,7 +44,8 @@ fi
 
 emcmake cmake -S web -B "$build/wasm" -DCMAKE_BUILD_TYPE=MinSizeRel -DFROZE_WERROR=ON \
   -DADPLUG_SOURCE_DIR="$adplug" -DFROZE_GAME_FILES="$native/game" \
-  -DFROZE_SITE_DIR="$build/site" -DFROZE_ICON_DIR="$native/icons/hicolor" >/dev/null
+  -DFROZE_SITE_DIR="$build/site" -DFROZE_ICON_DIR="$native/icons/hicolor" \
+  -DFROZE_FIRST_SCREEN="$native/web/first_screen.js" >/dev/null
 cmake --build "$build/wasm" -j 4
 echo "site built in $build/site"
 

@@ -368,11 +368,13 @@ return [width, height, factor, canvas.height / factor === height, btoa(text), fr
 
 
 class Page:
-    def __init__(self, browser, url, first_key=None):
+    def __init__(self, browser, url, first_key=None, wait_for_the_game=True):
         """Opens the page; `first_key` is typed when the page asks for a key before the game
-        starts (a record to watch)."""
+        starts (a record to watch). Returns at once without `wait_for_the_game`."""
         self.browser = browser
         browser.get(url)
+        if not wait_for_the_game:
+            return
         if first_key:
             self.wait_for(lambda: 'press a key' in browser.run("return document.getElementById('status').textContent"),
                           'the page to ask for a key')

@@ -17,13 +17,14 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
-from browser import Page, engines, http_server_on, insecure_address, serve, start_browser
+from browser import Page, QuietHandler, QuietServer, engines, http_server_on, insecure_address, serve, start_browser
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / 'scripts'))
@@ -278,6 +279,30 @@ class EveryEngine(SiteTest):
             subprocess.run([str(NATIVE / 'froze'), '--headless', '--data', str(NATIVE), '--replay', 'web.record',
                             '--trace', 'replay.txt'], cwd=folder, stdout=subprocess.DEVNULL, check=True, timeout=60)
             self.assertEqual(pathlib.Path(folder, 'replay.txt').read_text(), trace)
+
+    def test_the_first_screen_is_up_before_the_program_and_takes_the_keys_typed_at_it(self):
+        released = threading.Event()
+        self.addCleanup(released.set)
+
+        class ProgramHeldBack(QuietHandler):
+            def do_GET(self):
+                if self.path.startswith('/froze.wasm'):
+                    released.wait(60)
+                super().do_GET()
+        server = QuietServer(('127.0.0.1', 0), functools.partial(ProgramHeldBack, directory=str(SITE)))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        browser = self.open_browser()
+        page = Page(browser, 'http://127.0.0.1:%d/' % server.server_address[1], wait_for_the_game=False)
+        page.wait_for(lambda: browser.run('return window.froze && froze.firstFrameAt() > 0'), 'the first screen')
+        question, _ = native_run('shot')
+        self.assertCanvasIsOneOf(page, question, 'the first screen before the program', page.canvas_frame())
+        browser.press('1')
+        self.assertFalse(browser.run('return froze.started()'), 'the program came before its file')
+        released.set()
+        page.wait_text('Presents')
+        self.assertGreater(browser.run('return froze.programFrameAt()'), browser.run('return froze.firstFrameAt()'))
 
     def test_the_picture_is_sharp_at_any_size(self):
         # A desktop at two sizes, a phone upright (three device pixels a CSS pixel), a 4K screen.

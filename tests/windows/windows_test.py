@@ -100,8 +100,8 @@ class SameAsLinux(unittest.TestCase):
                             (folder / file).write_bytes(content)
                     status, out, err = run(folder, arguments, STANDARD_INPUT)
                     outcomes.append((folder, status, out, err))
-                (linux, linux_status, linux_out, linux_err), (windows, windows_status, windows_out, _) = outcomes
-                self.assertEqual(windows_status, linux_status, linux_err)
+                (linux, linux_status, linux_out, linux_err), (windows, windows_status, windows_out, windows_err) = outcomes
+                self.assertEqual(windows_status, linux_status, b'Windows: %s Linux: %s' % (windows_err, linux_err))
                 self.assertEqual(windows_out, linux_out)
                 for file in written:
                     self.assertEqual((windows / file).read_bytes(), (linux / file).read_bytes(), file)

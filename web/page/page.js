@@ -77,28 +77,58 @@
   }
   new ResizeObserver(layout).observe(screenArea);
 
-  // What can wait until the first frame is out: the service worker, which fetches the whole
-  // site into its cache.
-  function afterFirstFrame() {
+  // What can wait until the program's first frame is out: the service worker, which fetches
+  // the whole site into its cache.
+  function afterProgramStarted() {
     if ('serviceWorker' in navigator && window.isSecureContext) {
       navigator.serviceWorker.register('service_worker.js').catch(() => {});
     }
   }
 
-  let firstFrameAt = 0, frameTime = 0;
-  function present(image, timeOfDay) {
-    frameTime = timeOfDay;
+  // firstFrameAt: when a first picture was on the canvas; programFrameAt: the program's own.
+  let firstFrameAt = 0, programFrameAt = 0, frameTime = 0;
+  function show(image) {
     if (frameWidth !== image.width || frameHeight !== image.height) {
       frame.width = frameWidth = image.width;
       frame.height = frameHeight = image.height;
     }
     frame.getContext('2d').putImageData(image, 0, 0);
     layout();
-    if (!firstFrameAt) {
-      firstFrameAt = performance.now();
-      setTimeout(afterFirstFrame);
+    if (!firstFrameAt) firstFrameAt = performance.now();
+  }
+  // Keys typed at the first screen before the program was on it: it reads them from its first
+  // frame on, within its wait for the next, as it would have read them had it been there.
+  const keysBeforeStart = [];
+  function present(image, timeOfDay) {
+    frameTime = timeOfDay;
+    show(image);
+    if (!programFrameAt) {
+      programFrameAt = performance.now();
+      for (const typed of keysBeforeStart.splice(0)) typed();
+      setTimeout(afterProgramStarted);
     }
   }
+
+  // The program's first screen, which the build wrote into the page (tools/first_screen): it is
+  // on the canvas at once, while the program loads and starts, and the program's own first frame
+  // is the same picture. Its pixels come as runs: a letter for the colour, then a count.
+  function showFirstScreen({ width, height, colours, runs }) {
+    const image = new ImageData(width, height);
+    const pixels = new Uint32Array(image.data.buffer);
+    const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+    const colourValues = colours.map((hex) => {
+      const [red, green, blue] = [0, 2, 4].map((at) => parseInt(hex.slice(at, at + 2), 16));
+      return (littleEndian ? (255 << 24 | blue << 16 | green << 8 | red) : (red << 24 | green << 16 | blue << 8 | 255)) >>> 0;
+    });
+    let at = 0;
+    for (const [, letter, count] of runs.matchAll(/([a-z])(\d+)/g)) {
+      const length = Number(count);
+      pixels.fill(colourValues[letter.charCodeAt(0) - 97], at, at + length);
+      at += length;
+    }
+    show(image);
+  }
+  if (window.frozeFirstScreen) showFirstScreen(window.frozeFirstScreen);
 
   // Sleeps for whole milliseconds. A short timer starts from a message task, never from a timer
   // task, so the browser never clamps it to 4 ms as it does nested timers; a longer one starts
@@ -276,6 +306,10 @@
   // answer (9 asks again): the digit keys are shown until then, the keys of play after it.
   let askingForDigit = true;
   function keyDown(key, code, mods) {
+    if (!programFrameAt && !ended) {
+      keysBeforeStart.push(() => keyDown(key, code, mods));
+      return true;
+    }
     if (!state) return false;
     const typed = Module._froze_web_key_down(state, cText(key, 0), cText(code, 1), mods) === 1;
     wakeGame();
@@ -286,6 +320,10 @@
     return typed;
   }
   function keyUp(code) {
+    if (!programFrameAt && !ended) {
+      keysBeforeStart.push(() => keyUp(code));
+      return;
+    }
     if (!state) return;
     Module._froze_web_key_up(state, cText(code, 1));
     wakeGame();
@@ -452,6 +490,7 @@
     ended: () => ended,
     frameSize: () => [frameWidth, frameHeight],
     firstFrameAt: () => firstFrameAt,
+    programFrameAt: () => programFrameAt,
     // The time of day, in the program's clock, at which the frame on the canvas went out.
     frameTime: () => frameTime,
     readFile: (name) => { try { return Module.FS.readFile(name, { encoding: 'utf8' }); } catch (error) { return null; } },
