@@ -329,7 +329,11 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     // Before anything else is opened.
-    if (!froze::openStandardDescriptors()) return froze::statusFailure;
+    if (!froze::openStandardDescriptors()) {
+        // Said where standard error still works: one of the others may be the one that failed.
+        froze::complain("cannot open the standard streams");
+        return froze::statusFailure;
+    }
     froze::catchStopSignals();
     try {
         return froze::run(argc, argv);
