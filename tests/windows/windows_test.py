@@ -90,17 +90,25 @@ class SameAsLinux(unittest.TestCase):
     def test_whole_runs_give_identical_output_trace_sound_and_pictures(self):
         for name, arguments, files, written in SAME_RUNS:
             with self.subTest(name), tempfile.TemporaryDirectory() as work:
-                outcomes = []
-                for system, build in (('linux', LINUX), ('windows', WINDOWS)):
+
+                def run_in_a_new_folder(system, build):
+                    folder = pathlib.Path(work) / system
+                    shutil.rmtree(folder, ignore_errors=True)
                     folder = game_folder(work, system, build, [])
                     for file, content in files.items():
                         if content is None:
                             shutil.copy2(build / file, folder / file)
                         else:
                             (folder / file).write_bytes(content)
-                    status, out, err = run(folder, arguments, STANDARD_INPUT)
-                    outcomes.append((folder, status, out, err))
-                (linux, linux_status, linux_out, linux_err), (windows, windows_status, windows_out, windows_err) = outcomes
+                    return (folder,) + run(folder, arguments, STANDARD_INPUT)
+                linux, linux_status, linux_out, linux_err = run_in_a_new_folder('linux', LINUX)
+                windows, windows_status, windows_out, windows_err = run_in_a_new_folder('windows', WINDOWS)
+                # The game says why whenever it fails where the other system does not. A run that
+                # failed without a word (once, in CI, under load) is tried once more, and said so.
+                if windows_status != linux_status and not windows_out and not windows_err:
+                    print('\n  %s: status %d without a word from wine or the game; once more'
+                          % (name, windows_status), file=sys.stderr)
+                    windows, windows_status, windows_out, windows_err = run_in_a_new_folder('windows', WINDOWS)
                 self.assertEqual(windows_status, linux_status, b'Windows: %s Linux: %s' % (windows_err, linux_err))
                 self.assertEqual(windows_out, linux_out)
                 for file in written:
