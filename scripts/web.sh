@@ -15,8 +15,8 @@ case "$mode" in
 esac
 
 # A native build makes the game's files (pictures, song, icons), the page's copy of the first
-# screen, and the headless game the browser tests compare with: the one FROZE_NATIVE_BUILD names when it is there already (the test
-# script's), else one of its own in build-web/native.
+# screen, and the headless game the browser tests compare with: the one FROZE_NATIVE_BUILD names
+# when it is there already (the test script's), else one of its own in build-web/native.
 if [ -n "${FROZE_NATIVE_BUILD:-}" ]; then
   native=$(cd "$FROZE_NATIVE_BUILD" && pwd)
   [ -x "$native/game/froze" ] || { echo "no native build in $native: run scripts/setup.sh first" >&2; exit 1; }

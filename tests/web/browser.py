@@ -45,15 +45,15 @@ class QuietServer(http.server.ThreadingHTTPServer):
         pass  # a browser that quits while it loads a file drops the connection
 
 
-def http_server_on(folder, port, address='127.0.0.1'):
-    server = QuietServer((address, port), functools.partial(QuietHandler, directory=str(folder)))
+def http_server_on(folder, port, address='127.0.0.1', handler=QuietHandler):
+    server = QuietServer((address, port), functools.partial(handler, directory=str(folder)))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
 
-def serve(folder):
-    """Serves `folder` on a free port of 127.0.0.1."""
-    return http_server_on(folder, 0)
+def serve(folder, handler=QuietHandler):
+    """Serves `folder` on a free port of 127.0.0.1 (through `handler`, a QuietHandler)."""
+    return http_server_on(folder, 0, handler=handler)
 
 
 def insecure_address():

@@ -24,7 +24,7 @@ import unittest
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
-from browser import Page, QuietHandler, QuietServer, engines, http_server_on, insecure_address, serve, start_browser
+from browser import Page, QuietHandler, engines, http_server_on, insecure_address, serve, start_browser
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / 'scripts'))
@@ -289,8 +289,7 @@ class EveryEngine(SiteTest):
                 if self.path.startswith('/froze.wasm'):
                     released.wait(60)
                 super().do_GET()
-        server = QuietServer(('127.0.0.1', 0), functools.partial(ProgramHeldBack, directory=str(SITE)))
-        threading.Thread(target=server.serve_forever, daemon=True).start()
+        server = serve(SITE, ProgramHeldBack)
         self.addCleanup(server.server_close)
         self.addCleanup(server.shutdown)
         browser = self.open_browser()

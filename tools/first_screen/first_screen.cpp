@@ -9,6 +9,7 @@
 // shows, made by the same code.
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,8 @@ std::string hexColour(std::uint32_t argb) {
     return text;
 }
 
-// Nothing on success; else why the picture cannot be written.
-std::string encode(const ShownFrame& frame, std::string& script) {
+// The script, or nothing for a screen of more colours than there are letters.
+std::optional<std::string> pageScript(const ShownFrame& frame) {
     std::vector<std::uint32_t> colours;
     std::string runs;
     const std::vector<std::uint32_t>& pixels = frame.pixels();
@@ -41,18 +42,17 @@ std::string encode(const ShownFrame& frame, std::string& script) {
         std::size_t index = 0;
         while (index < colours.size() && colours[index] != pixels[at]) ++index;
         if (index == colours.size()) {
-            if (colours.size() == mostColours) return "the first screen has more than 26 colours";
+            if (colours.size() == mostColours) return std::nullopt;
             colours.push_back(pixels[at]);
         }
         runs += static_cast<char>('a' + index);
         runs += std::to_string(end - at);
         at = end;
     }
-    script = "window.frozeFirstScreen={width:" + std::to_string(frame.width()) +
-             ",height:" + std::to_string(frame.height()) + ",colours:[";
+    std::string script = "window.frozeFirstScreen={width:" + std::to_string(frame.width()) +
+                         ",height:" + std::to_string(frame.height()) + ",colours:[";
     for (std::size_t i = 0; i < colours.size(); ++i) script += (i ? ",\"" : "\"") + hexColour(colours[i]) + "\"";
-    script += "],runs:\"" + runs + "\"};\n";
-    return {};
+    return script + "],runs:\"" + runs + "\"};\n";
 }
 
 }  // namespace
@@ -69,13 +69,13 @@ int main(int argc, char** argv) {
     runToEnd(program);
     ShownFrame frame;
     frame.take(machine.screen());
-    std::string script;
-    if (const std::string fault = encode(frame, script); !fault.empty()) {
-        std::fprintf(stderr, "first_screen: %s\n", fault.c_str());
+    const std::optional<std::string> script = pageScript(frame);
+    if (!script) {
+        std::fprintf(stderr, "first_screen: the first screen has more than %zu colours\n", mostColours);
         return 1;
     }
     std::ofstream out(argv[1], std::ios::binary);
-    out << script;
+    out << *script;
     out.close();
     if (!out) {
         std::fprintf(stderr, "first_screen: cannot write %s\n", argv[1]);

@@ -14,6 +14,7 @@
 #include "capture/screen_reader.h"
 #include "machine/key_queue.h"
 #include "machine/screen.h"
+#include "sound/activity_noting_sink.h"
 #include "sound/discarding_sound_sink.h"
 
 // The page's side (web/page/page.js): Module.frozePage.
@@ -92,6 +93,8 @@ struct WebBackend::State {
     WebAudio audio;
     DiscardingSoundSink silence;
     bool audioFailed = false;
+    // What the game sounds goes through here, heard or not, so that a sounding game is not still.
+    ActivityNotingSink sound;
     // In the canvas's own layout, which it takes as it is.
     ShownFrame shown{ShownFrame::Layout::rgbaBytes};
     const Screen* screen = nullptr;
@@ -144,7 +147,7 @@ double WebBackend::State::presentIfDue(double finishBy) {
 }
 
 double WebBackend::State::frameSlack(double t) {
-    stillness.noteActivity(audio.lastEventEnd());
+    stillness.noteActivity(sound.lastEventEnd());
     const bool keyInPlay =
         !keysFromPage || !keys->empty() || keyboard.keyHeld() || (screen != nullptr && shown.behind(*screen));
     return stillness.frameSlack(t, keyInPlay);
@@ -201,8 +204,12 @@ void WebBackend::keyboardRead(bool) {
 void WebBackend::fileWanted(const std::string& name) { froze_page_file_wanted(name.c_str()); }
 
 SoundSink& WebBackend::sound() {
-    if (state_->audioFailed) return state_->silence;
-    return state_->audio;
+    State& state = *state_;
+    if (state.audioFailed)
+        state.sound.forwardTo(state.silence);
+    else
+        state.sound.forwardTo(state.audio);
+    return state.sound;
 }
 
 void WebBackend::finish(int status, const char* recordFile) {
