@@ -6,6 +6,7 @@
 
 #include "machine/machine.h"
 #include "support/fake_backend.h"
+#include "support/temp_folder.h"
 
 namespace froze {
 namespace {
@@ -181,8 +182,8 @@ TEST(MachineClockTest, SecondsSinceMidnightCountsHundredthsAndWrapsAtMidnight) {
 }
 
 TEST(MachineTraceTest, EventsAreWrittenWithTheirTimeOfDay) {
-    std::FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
+    const testing::ScratchFile scratch;
+    std::FILE* file = scratch.get();
     FakeBackend backend({extendedKey(scan::left), "q"}, 43200.0);
     Machine machine(backend, Trace(file));
     machine.setScreenMode(12);
@@ -197,7 +198,6 @@ TEST(MachineTraceTest, EventsAreWrittenWithTheirTimeOfDay) {
     std::rewind(file);
     std::string written;
     for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) written.push_back(static_cast<char>(c));
-    std::fclose(file);
     EXPECT_EQ(written,
               "43200.0000 mode 12\n"
               "43200.0000 play p20\n"

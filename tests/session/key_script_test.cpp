@@ -7,6 +7,7 @@
 #include "machine/machine.h"
 #include "session/key_script.h"
 #include "sound/discarding_sound_sink.h"
+#include "support/temp_folder.h"
 
 namespace froze {
 namespace {
@@ -85,16 +86,16 @@ TEST(KeyScriptToken, RejectsMalformedTokensNamingThem) {
 
 struct ScriptedMachine {
     explicit ScriptedMachine(KeyScript script, double startTimeOfDay = 12 * 3600.0)
-        : dumps(std::tmpfile()),
+        : dumps(dumpStream.get()),
           backend(startTimeOfDay, KeyScriptPlayer(std::move(script), dumps, "/tmp"), silence),
           machine(backend) {}
-    ~ScriptedMachine() { std::fclose(dumps); }
     std::string printed() {
         std::rewind(dumps);
         std::string text;
         for (int c; (c = std::getc(dumps)) != EOF;) text.push_back(static_cast<char>(c));
         return text;
     }
+    testing::ScratchFile dumpStream;
     std::FILE* dumps;
     DiscardingSoundSink silence;
     HeadlessBackend backend;
@@ -151,7 +152,8 @@ TEST(HeadlessBackend, DumpsTheScreenWithTheTimeOfDay) {
 }
 
 TEST(HeadlessBackend, ReadsAStreamScriptOnlyAsFarAsNeeded) {
-    std::FILE* stream = std::tmpfile();
+    const testing::ScratchFile scratch;
+    std::FILE* stream = scratch.get();
     std::fputs("a\nup  bogus", stream);
     std::rewind(stream);
     ScriptedMachine run(KeyScript::fromStream(stream));
@@ -166,7 +168,6 @@ TEST(HeadlessBackend, ReadsAStreamScriptOnlyAsFarAsNeeded) {
         EXPECT_EQ(end.status, 2);
         EXPECT_EQ(end.message, "unknown key script token 'bogus'");
     }
-    std::fclose(stream);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "session/recording_backend.h"
 #include "session/replaying_backend.h"
 #include "support/fake_backend.h"
+#include "support/temp_folder.h"
 
 namespace froze {
 namespace {
@@ -78,7 +79,8 @@ TEST(SessionBackends, AReplayOnAVirtualClockSeesWhatTheWindowSessionSaw) {
         WindowLikeBackend window;
         window.wholeMicroseconds = wholeMicroseconds;
         window.arrivals = {{3, "a"}, {40, "b"}, {41, "c"}, {90, extendedKey(scan::up)}, {200, "d"}};
-        std::FILE* file = std::tmpfile();
+        const testing::ScratchFile scratch;
+        std::FILE* file = scratch.get();
         SessionRecordWriter writer(file);
         RecordingBackend recording(window, writer, OplCore::Nuked);
         Machine recorded(recording);
@@ -86,7 +88,6 @@ TEST(SessionBackends, AReplayOnAVirtualClockSeesWhatTheWindowSessionSaw) {
         recording.finish(0);
         ASSERT_TRUE(writer.ok());
         const std::string text = recordedText(file);
-        std::fclose(file);
         ASSERT_NE(original.find("b"), std::string::npos) << original;
 
         // Keys that the backend under the replay delivers are not the session's.
@@ -106,14 +107,14 @@ TEST(SessionBackends, AReplayOnAVirtualClockSeesWhatTheWindowSessionSaw) {
 TEST(SessionBackends, AReplayLedOffItsPathEndsInsteadOfWaitingForAKeyForEver) {
     testing::FakeBackend headless;
     headless.endWhenKeysUsedUp = false;
-    std::FILE* warnings = std::tmpfile();
+    const testing::ScratchFile scratch;
+    std::FILE* warnings = scratch.get();
     ReplayingBackend replaying(headless, parseSessionRecord("froze-record 1\nopl nuked\nstart 0\nt\nt\nt\nend 0\n"),
                                warnings);
     Machine machine(replaying);
     EXPECT_THROW(machine.waitForKey(), ProgramEnd);
     EXPECT_EQ(recordedText(warnings),
               "froze: warning: the replay waits for a key that the record does not hold; it ends here\n");
-    std::fclose(warnings);
 }
 
 }  // namespace

@@ -14,14 +14,14 @@ namespace froze {
 namespace {
 
 std::string written(void (*events)(SessionRecordWriter&)) {
-    std::FILE* file = std::tmpfile();
+    const testing::ScratchFile scratch;
+    std::FILE* file = scratch.get();
     SessionRecordWriter writer(file);
     writer.header(OplCore::Mame, 34200.25);
     events(writer);
     std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
     std::rewind(file);
     EXPECT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
-    std::fclose(file);
     return text;
 }
 

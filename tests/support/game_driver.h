@@ -14,6 +14,7 @@
 #include "machine/screen.h"
 #include "support/fake_backend.h"
 #include "support/screen_cells.h"
+#include "support/temp_folder.h"
 
 namespace froze::testing {
 
@@ -150,7 +151,6 @@ struct DrivenProgram {
         program.settings.difficulty = 1.0f;
         program.settings.levelNumber = 1;
     }
-    ~DrivenProgram() { std::fclose(traceFile); }
 
     struct Event {
         std::string name, args;
@@ -193,7 +193,8 @@ struct DrivenProgram {
     }
 
     DrivenBackend backend;
-    std::FILE* traceFile = std::tmpfile();
+    ScratchFile traceStream;
+    std::FILE* traceFile = traceStream.get();
     Machine machine{backend, Trace(traceFile)};
     Program program{machine};
 };

@@ -27,6 +27,12 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+ScratchFile::ScratchFile() : file_(std::fopen(folder_.file("stream").c_str(), "w+b")) {
+    if (!file_) throw std::runtime_error("cannot open a scratch file in " + folder_.directory());
+}
+
+ScratchFile::~ScratchFile() { std::fclose(file_); }
+
 bool TempFolder::holds(const std::string& name) const { return std::filesystem::exists(path_ / name); }
 
 std::string TempFolder::write(const std::string& name, const std::string& bytes) const {

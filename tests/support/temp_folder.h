@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -28,6 +29,22 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// A stream to write and read back, in a folder of its own, closed and removed afterwards.
+// std::tmpfile makes its file in the drive's root on Windows, and there it may fail.
+class ScratchFile {
+public:
+    ScratchFile();
+    ~ScratchFile();
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    std::FILE* get() const { return file_; }
+
+private:
+    TempFolder folder_{"stream"};
+    std::FILE* file_;
 };
 
 // A TempFolder that is the working directory while it lives.
