@@ -39,7 +39,8 @@ else()
 endif()
 # The browser backend's portable part (keys, sound, the canvas's picture), tested natively too;
 # its emscripten part only in the web build.
-set(FROZE_WEB_BACKEND_SOURCES ${FROZE_SOURCE_ROOT}/src/backends/web/web_backend.cpp)
+set(FROZE_WEB_BACKEND_SOURCES ${FROZE_SOURCE_ROOT}/src/backends/web/web_backend.cpp
+    ${FROZE_SOURCE_ROOT}/src/backends/web/watch_gate.cpp)
 froze_room_sources(FROZE_WEB_PORTABLE_SOURCES backends/web)
 list(REMOVE_ITEM FROZE_WEB_PORTABLE_SOURCES ${FROZE_WEB_BACKEND_SOURCES})
 

@@ -13,6 +13,7 @@
 #include "app/complaint.h"
 #include "app/session_outputs.h"
 #include "app/session_runner.h"
+#include "backends/web/watch_gate.h"
 #include "backends/web/web_backend.h"
 #include "session/session_record.h"
 
@@ -28,7 +29,10 @@ int main(int argc, char** argv) {
     try {
         line = parseCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
     } catch (const CommandLineError& error) {
+        // The page's address made the command line: the page says what is wrong with it.
+        WebBackend web(line.opl, WebKeys::FromPage);
         complain(error.what());
+        web.finish(statusBadCommandLine, nullptr);
         return statusBadCommandLine;
     }
     std::optional<SessionRecord> watched;
@@ -42,12 +46,14 @@ int main(int argc, char** argv) {
         }
     }
     // The page shows the line of a run that cannot start.
-    WebBackend web(line.opl, watched ? WebKeys::FromRecord : WebKeys::FromPage);
     if (badRecord) {
+        WebBackend web(line.opl, WebKeys::FromRecord);
         complain(*badRecord);
         web.finish(statusBadCommandLine, nullptr);
         return statusBadCommandLine;
     }
+    if (watched) waitForTheWatcher();
+    WebBackend web(line.opl, watched ? WebKeys::FromRecord : WebKeys::FromPage);
     SessionOutputs outputs;
     const std::optional<std::string> record = watched ? std::nullopt : std::optional<std::string>(recordName);
     std::optional<std::string> failure = outputs.open({line.tracePath, record, std::nullopt});

@@ -153,7 +153,8 @@ class SeleniumBrowser(Browser):
         from selenium.webdriver.common.keys import Keys
         self.driver = driver
         self.keys = {'Enter': Keys.ENTER, 'ArrowUp': Keys.UP, 'ArrowDown': Keys.DOWN, 'ArrowLeft': Keys.LEFT,
-                     'ArrowRight': Keys.RIGHT, 'Alt': Keys.ALT, 'Escape': Keys.ESCAPE}
+                     'ArrowRight': Keys.RIGHT, 'Alt': Keys.ALT, 'Escape': Keys.ESCAPE, 'Tab': Keys.TAB,
+                     'Shift': Keys.SHIFT}
 
     def get(self, url):
         self.driver.get(url)

@@ -375,10 +375,7 @@ class EveryEngine(SiteTest):
                     self.assertEqual(without_times(page.text()), without_times(native.stdout))
 
             browser.get(url + '?replay=bad.record')
-            page.wait_for(lambda: 'press a key' in page.run("return document.getElementById('status').textContent"),
-                          'the page to ask for a key')
-            browser.press('x')
-            page.wait_for(lambda: page.run('return froze.ended()'), 'the bad record to be refused')
+            page.wait_for(lambda: page.run('return window.froze && froze.ended()'), 'the bad record to be refused')
             status = page.run("return document.getElementById('status').textContent")
             self.assertIn('cannot be played', status)
             self.assertNotIn('\n', status)
@@ -550,6 +547,70 @@ class EveryEngine(SiteTest):
         said = self.hear_a_level(page, 'outside a secure context')
         self.assertEqual(page.run('return froze.audio.node.constructor.name'), 'ScriptProcessorNode')
         self.assertEqual(said - {''}, set(), 'the page said the sound failed')
+
+
+    def test_tab_and_shift_tab_move_the_focus_and_never_reach_the_game(self):
+        browser = self.open_browser()
+        page = Page(browser, self.url + '?trace')
+        focused = 'return document.activeElement.id || document.activeElement.tagName.toLowerCase()'
+        self.assertEqual(page.run(focused), 'canvas', 'the screen has no keys at load')
+        for keys, after in ((['Tab'], lambda now: now != 'canvas'), (['Shift', 'Tab'], lambda now: now == 'fullscreen')):
+            with self.subTest(keys='+'.join(keys)):
+                page.run("document.getElementById('canvas').focus()")
+                for key in keys:
+                    browser.key_down(key)
+                for key in reversed(keys):
+                    browser.key_up(key)
+                page.wait_for(lambda: after(page.run(focused)), '%s to move the focus off the screen' % '+'.join(keys))
+        # The game still reads its keys, and none of those.
+        page.type('1')
+        page.wait_text('Presents')
+        self.assertNotIn(' key tab', page.run("return froze.readFile('trace.txt')"))
+
+    # A file handed to the viewer as a player picks it: `text`, then its last byte up to `size` bytes.
+    PICK_A_FILE = """
+        const [name, text, size] = arguments;
+        const start = new TextEncoder().encode(text), bytes = new Uint8Array(size);
+        bytes.fill(start[start.length - 1]);
+        bytes.set(start.subarray(0, size));
+        const files = new DataTransfer();
+        files.items.add(new File([bytes], name, { type: 'text/plain' }));
+        const picker = document.getElementById('watch-file');
+        picker.files = files.files;
+        picker.dispatchEvent(new Event('change'));"""
+
+    def test_what_keeps_a_record_or_an_address_from_playing_is_said_in_the_page_at_once(self):
+        status = "return document.getElementById('status').textContent"
+        notice = "return document.getElementById('notice').hidden ? '' : document.getElementById('notice').textContent"
+        browser = self.open_browser()
+        # Files the viewer looks at before it keeps them, whatever their size.
+        page = Page(browser, self.url)
+        for name, text, size, said in (
+                ('noise.bin', '\x07random\x00bytes', 50 << 20, 'noise.bin is no record of the game'),
+                ('empty.record', 'x', 0, 'empty.record is empty'),
+                ('long.record', 'froze-record 2\nopl nuked\nt x', 20 << 20, 'longer than 64 KB'),
+                ('big.record', 'froze-record 2\nopl nuked\nstart 43200\n', 5 << 20,
+                 'big.record is 5.0 MB: the page watches records of up to 4.0 MB')):
+            with self.subTest(file=name):
+                page.run("document.getElementById('status').textContent = ''")
+                page.run(self.PICK_A_FILE, name, text, size)
+                page.wait_for(lambda: said in page.run(status), 'the viewer to say: ' + said)
+                self.assertEqual(page.run("return sessionStorage.getItem('froze-watched-record')"), None)
+        # Addresses that cannot play: said without asking for a key first.
+        bad = 'bad-for-%s.record' % self.engine
+        (SITE / bad).write_text('froze-record 2\nthis is not a record\n')
+        self.addCleanup((SITE / bad).unlink)
+        for address, said, where in (
+                ('?watch', 'No record is waiting to be watched', status),
+                ('?replay=', 'The address names no record', status),
+                ('?replay=' + bad, 'This record cannot be played: cannot replay ' + bad + ': line 2', status),
+                ('?opl=MAME', '?opl=MAME in the address names no FM emulator of the game', notice)):
+            with self.subTest(address=address):
+                browser.run('sessionStorage.clear()')
+                page = Page(browser, self.url + address, wait_for_the_game=False)
+                page.wait_for(lambda: page.run('return window.froze && froze.ended()'), 'the page to give up on ' + address)
+                self.assertIn(said, page.run(where))
+                self.assertNotIn('press a key', page.run(status))
 
 
 class ChromiumOnly(SiteTest):
@@ -786,6 +847,18 @@ class TouchScreen(SiteTest):
         self.assertGreater((canvas[3] - canvas[1]) / (390 - (header[3] - header[1])), 0.9, 'the screen is small')
         for left, top, right, bottom in sideways['steer']:
             self.assertGreaterEqual(min(right - left, bottom - top), 44, 'the left and right keys are small')
+
+    def test_a_message_is_readable_whole_on_a_narrow_phone(self):
+        phone = self.open_browser(320, 640, touch=True)
+        page = Page(phone, self.url + '?replay=', wait_for_the_game=False)
+        page.wait_for(lambda: page.run('return window.froze && froze.ended()'), 'the page to give up on an empty ?replay=')
+        box = page.run("""const status = document.getElementById('status'), r = status.getBoundingClientRect();
+                          return [r.left, r.right, status.scrollWidth, status.clientWidth, innerWidth, status.textContent];""")
+        left, right, needed, given, width, text = box
+        self.assertIn('The address names no record', text)
+        self.assertGreaterEqual(left, 0, 'the message starts off the screen')
+        self.assertLessEqual(right, width, 'the message runs off the screen')
+        self.assertLessEqual(needed, given, 'the message is cut: ' + text)
 
     def test_a_whole_level_on_the_on_screen_keys(self):
         browser = self.open_browser(412, 915, touch=True)

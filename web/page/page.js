@@ -341,6 +341,8 @@
     if (state) Module._froze_web_release_keys(state);
   }
   canvas.addEventListener('keydown', (event) => {
+    // Tab and Shift+Tab move the focus on, as on any page: the game never reads them.
+    if (event.key === 'Tab') return;
     if (event.key === 'Enter' && event.altKey) {
       event.preventDefault();
       if (!event.repeat) toggleFullscreen();
@@ -366,6 +368,7 @@
   canvas.addEventListener('keyup', (event) => {
     // Some systems send PrintScreen's key-up alone.
     if (event.key === 'PrintScreen') { event.preventDefault(); saveScreenshot(); return; }
+    if (event.key === 'Tab') return;
     keysDown.delete(event.code);
     keyUp(event.code);
   });
@@ -408,16 +411,46 @@
   const watchedKey = 'froze-watched-record';
   const watchedRecord = 'watched.record';
   const replaying = { name: query.get('replay'), bytes: null, active: query.has('replay') || query.has('watch') };
+  // The game's own limits on a record's lines; the page keeps a record for its reload in the
+  // session's storage, which holds a few megabytes.
+  const recordLineLimit = 64 * 1024;
+  const watchableBytes = 4 * 1024 * 1024;
+  const recordStart = 'froze-record ';
+  function megabytes(bytes) { return (bytes / (1024 * 1024)).toFixed(1) + ' MB'; }
+  // What keeps a file from being a record, from its first `head` bytes (`whole`: all of it), or null.
+  function notARecord(name, head, whole) {
+    if (!head) return name + ' is empty: it is no record of the game.';
+    if (!head.startsWith(recordStart)) return name + ' is no record of the game: a record starts with "' + recordStart.trim() + '".';
+    const lines = head.split('\n');
+    if (!whole && lines[lines.length - 1].length <= recordLineLimit) lines.pop();  // it may go on beyond what was read
+    if (lines.some((line) => line.length > recordLineLimit)) {
+      return name + ' has a line longer than 64 KB: it is no record of the game.';
+    }
+    return null;
+  }
   function watchFile(file) {
-    file.text().then((text) => {
+    const name = file.name;
+    const headBytes = 2 * recordLineLimit;
+    file.slice(0, headBytes).text().then((head) => {
+      const wrong = notARecord(name, head, file.size <= headBytes);
+      if (wrong) { statusLine.textContent = wrong; return null; }
+      if (file.size > watchableBytes) {
+        statusLine.textContent = name + ' is ' + megabytes(file.size) + ': the page watches records of up to ' +
+          megabytes(watchableBytes) + '; the game itself takes longer ones: froze --replay ' + name;
+        return null;
+      }
+      return file.text();
+    }).then((text) => {
+      if (text === null) return;
       try {
-        sessionStorage.setItem(watchedKey, JSON.stringify({ name: file.name, text }));
+        sessionStorage.setItem(watchedKey, JSON.stringify({ name, text }));
       } catch (error) {
-        statusLine.textContent = 'The record ' + file.name + ' is too large to watch here: froze --replay plays it.';
+        statusLine.textContent = 'The browser has no room to keep ' + name + ' for watching; the game itself takes it: ' +
+          'froze --replay ' + name;
         return;
       }
       location.search = '?watch';
-    });
+    }).catch(() => { statusLine.textContent = name + ' could not be read.'; });
   }
   const picker = document.getElementById('watch-file');
   picker.addEventListener('change', () => { if (picker.files[0]) watchFile(picker.files[0]); });
@@ -427,15 +460,20 @@
     const file = event.dataTransfer && event.dataTransfer.files[0];
     if (file) watchFile(file);
   });
+  // The record's name and bytes, or its name and why it cannot be watched.
   function loadWatchedRecord() {
     if (query.has('watch')) {
       const kept = JSON.parse(sessionStorage.getItem(watchedKey) || 'null');
-      if (!kept) return Promise.resolve(['the record', null]);
+      if (!kept) return Promise.resolve(['', null, 'No record is waiting to be watched: pick one with "Watch a record", or drop one on the page.']);
       return Promise.resolve([kept.name, new TextEncoder().encode(kept.text)]);
     }
+    if (!replaying.name) return Promise.resolve(['', null, 'The address names no record: give one on this site, as in ?replay=session.record.']);
     const address = new URL(replaying.name, location.href);
-    if (address.origin !== location.origin) return Promise.resolve([replaying.name + ' (not on this site)', null]);
-    return fetchBytes(address.href).then((bytes) => [replaying.name, bytes && new Uint8Array(bytes)]);
+    if (address.origin !== location.origin) {
+      return Promise.resolve([replaying.name, null, 'The record ' + replaying.name + ' is not on this site: the page plays records of its own site only.']);
+    }
+    return fetchBytes(address.href).then((bytes) => bytes ? [replaying.name, new Uint8Array(bytes)]
+      : [replaying.name, null, 'The record ' + replaying.name + ' could not be loaded from this site.']);
   }
   const watched = replaying.active ? loadWatchedRecord() : Promise.resolve(null);
   // A record plays from the first key or tap, which starts its sound too: once the output runs
@@ -475,13 +513,12 @@
     }
     setAudioStatus('');
     const last = errorLines.length ? errorLines[errorLines.length - 1].replace(/^froze: /, '') : '';
-    if (replaying.unloaded) return;
+    if (replaying.unloaded || refusedAddress) return;  // the page has said why already
     const named = last.split("'" + watchedRecord + "'").join(replaying.shownName);
     if (replaying.active && status !== 0) statusLine.textContent = 'This record cannot be played: ' + named;
     else if (replaying.active) statusLine.textContent = 'The record has played to its end.';
     else if (status !== 0) statusLine.textContent = 'The game ended after an error' + (last ? ': ' + last : '.');
     else statusLine.textContent = '';
-    statusLine.title = statusLine.textContent;  // the whole line, where the header cuts it short
   }
 
   // What the tests and the curious may look at.
@@ -509,7 +546,25 @@
     wakeAudio,
     finish,
     fileWanted: (name) => filesInPlace.get(name) || Promise.resolve(),
+    // A record that can be played starts at the viewer's first key or tap, which starts its
+    // sound too.
+    waitForWatcher: () => new Promise((resolve) => {
+      statusLine.textContent = 'Watching ' + replaying.shownName + ': press a key or tap the screen to start it.';
+      watchGate = () => {
+        statusLine.textContent = 'Watching ' + replaying.shownName;
+        resolve();
+      };
+      if (audioRunning()) startWatching(Promise.resolve());
+    }),
   };
+
+  const fmCores = ['nuked', 'mame'];
+  const fmCore = query.get('opl');
+  const refusedAddress = fmCore && !fmCores.includes(fmCore);
+  if (refusedAddress) {
+    showNotice('?opl=' + fmCore + ' in the address names no FM emulator of the game: it takes ' +
+               fmCores.map((core) => '?opl=' + core).join(' or ') + '.');
+  }
 
   const printed = [];  // what the program writes to its standard output
   window.froze.printed = () => printed.join('\n');
@@ -529,20 +584,13 @@
       }
       if (!replaying.active) return;
       Module.addRunDependency('the record');
-      watched.then(([name, bytes]) => {
+      watched.then(([name, bytes, why]) => {
         replaying.shownName = name;
         if (bytes) {
           Module.FS.writeFile(watchedRecord, bytes);
-          statusLine.textContent = 'Watching ' + name + ': press a key or tap the screen to start it.';
-          Module.addRunDependency('a first key');
-          watchGate = () => {
-            statusLine.textContent = 'Watching ' + name;
-            Module.removeRunDependency('a first key');
-          };
-          if (audioRunning()) startWatching(Promise.resolve());
         } else {
           replaying.unloaded = true;
-          statusLine.textContent = 'The record ' + name + ' could not be loaded.';
+          statusLine.textContent = why;
         }
         Module.removeRunDependency('the record');
       });
