@@ -182,6 +182,10 @@ class SeleniumBrowser(Browser):
     def screenshot(self):
         return self.driver.get_screenshot_as_png()
 
+    def accessible(self, role, name):
+        """Whether the page's accessibility tree holds a node of `role` named `name`."""
+        raise NotImplementedError("%s's driver shows no accessibility tree" % self.engine)
+
     def quit(self):
         self.driver.quit()
 
@@ -218,6 +222,11 @@ class ChromiumBrowser(SeleniumBrowser):
         if hold:
             time.sleep(hold)
         self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+
+    def accessible(self, role, name):
+        nodes = self.driver.execute_cdp_cmd('Accessibility.getFullAXTree', {})['nodes']
+        return any(node.get('role', {}).get('value', '').lower() == role.lower()
+                   and node.get('name', {}).get('value', '').strip() == name for node in nodes if not node.get('ignored'))
 
     def page_processes(self):
         return [pid for pid in descendants(self.driver.service.process.pid) if b'--type=renderer' in command_line(pid)]
@@ -306,6 +315,9 @@ class FirefoxBrowser(Browser):
 
     def screenshot(self):
         return base64.b64decode(self.call(op='screenshot'))
+
+    def accessible(self, role, name):
+        return self.call(op='accessible', role=role, name=name)
 
     def tap(self, x, y, hold=0.0):
         self.call(op='tap', x=x, y=y, hold=hold)

@@ -860,6 +860,41 @@ class TouchScreen(SiteTest):
         self.assertLessEqual(right, width, 'the message runs off the screen')
         self.assertLessEqual(needed, given, 'the message is cut: ' + text)
 
+    def test_a_phone_upright_gives_its_height_to_the_screen_and_large_keys(self):
+        phone = self.open_browser(390, 844, touch=True)
+        phone.set_size(390, 844, 3)
+        page = Page(phone, self.url)
+        for screen in ('the speed question', 'play'):
+            with self.subTest(screen=screen):
+                if screen == 'play':
+                    page.touch('1')
+                    page.wait_for(lambda: page.run(self.BOXES)['digits'] == [], 'the keys of play')
+                boxes = page.run(self.BOXES)
+                canvas, keys = boxes['canvas'], boxes['keys']
+                used = (canvas[3] - canvas[1]) + (keys[3] - keys[1])
+                self.assertGreaterEqual(used / 844, 0.8, 'the screen and keys leave the phone empty')
+                for left, top, right, bottom in boxes['digits'] + boxes['steer']:
+                    self.assertGreaterEqual(min(right - left, bottom - top), 48, 'a key smaller than a finger')
+
+    def test_a_screen_reader_reads_the_screen_and_hears_the_highlight_move(self):
+        phone = self.open_browser(390, 844, touch=True)
+        page = Page(phone, self.url)
+        said = lambda: page.run("return document.getElementById('announcer').textContent")
+        page.touch('1')
+        page.wait_text('Presents')
+        page.touch(' ')
+        page.wait_for(lambda: 'Chosen: 1)Begin Game' in said(), 'the main menu to be said')
+        page.touch('ArrowDown')
+        page.wait_for(lambda: said() == '2)Practice Game', 'the moved highlight to be said')
+        # The screen takes the keys (an application, so that a screen reader hands them on), and
+        # the names fit a phone.
+        for role, name in (('heading', 'TundRalia FroZe'), ('application', "The game's screen: play it with the on-screen keys"),
+                           ('region', "The words on the game's screen"), ('link', "the MIT licence's text"),
+                           ('link', "the game's README"), ('button', 'Full screen')):
+            self.assertTrue(phone.accessible(role, name), 'no %s named %r in the accessibility tree' % (role, name))
+        self.assertFalse(phone.accessible('link', 'its text'), 'a link that does not say where it goes')
+        self.assertIn('4)Exit', page.run("return document.getElementById('screen-words').textContent"))
+
     def test_a_whole_level_on_the_on_screen_keys(self):
         browser = self.open_browser(412, 915, touch=True)
         page = Page(browser, self.url)

@@ -4,6 +4,7 @@
 //   {"op": "key", "action": "down"|"up"|"press", "key": ...}    {"op": "size", "width": .., "height": .., "ratio": ..}
 //   {"op": "preload", "source": ...}
 //   {"op": "tap", "x": .., "y": .., "hold": seconds}   {"op": "screenshot"} (PNG, base64)   {"op": "quit"}
+//   {"op": "accessible", "role": .., "name": ..} (whether the accessibility tree has that node)
 import { createRequire } from 'node:module';
 import readline from 'node:readline';
 
@@ -50,6 +51,8 @@ const operations = {
     return null;
   },
   screenshot: () => page.screenshot({ encoding: 'base64' }),
+  // Whether the accessibility tree holds a node of this role and name (a BiDi accessibility query).
+  accessible: async ({ role, name }) => !!(await page.$(`::-p-aria([name=${JSON.stringify(name)}][role=${JSON.stringify(role)}])`)),
   pid: () => browser.process().pid,
   quit: () => browser.close().then(() => null),
 };

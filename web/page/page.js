@@ -96,12 +96,60 @@
     layout();
     if (!firstFrameAt) firstFrameAt = performance.now();
   }
+  // For screen readers: the words of the game's screen (the same reading of it as the native
+  // dumps), and in a live region what changed: a new screen whole, a moved highlight, a line
+  // that changed outside a level (in one, only its start and its end are said).
+  const screenWords = document.getElementById('screen-words');
+  const announcer = document.getElementById('announcer');
+  const readEvery = 400;
+  const highlightColour = '0f';
+  let readerTimer = 0, readRows = [], readHighlight = '';
+  function wordsOf(row) {
+    return row.replace(/\u25c4/g, ' left ').replace(/\u25ba/g, ' right ').replace(/[^ -~]/g, ' ').replace(/ +/g, ' ').trim();
+  }
+  // A row whose every letter is in the highlight's colour: the chosen item of a menu.
+  function isHighlighted(row, attrs) {
+    let letters = 0;
+    for (let at = 0; at < row.length; ++at) {
+      if (!/[!-~]/.test(row[at])) continue;
+      if (attrs.substr(2 * at, 2) !== highlightColour) return false;
+      ++letters;
+    }
+    return letters >= 3;
+  }
+  function readScreen() {
+    readerTimer = 0;
+    const dump = window.froze.screenText();
+    if (!dump) return;
+    const [textPart, attrPart = ''] = dump.split(/\n--- attrs[^\n]*\n/);
+    const raw = textPart.split('\n').slice(1);
+    const attrRows = attrPart.split('\n');
+    const rows = raw.map(wordsOf);
+    const highlightAt = rows.findIndex((words, row) => words && isHighlighted(raw[row], attrRows[row] || ''));
+    const highlight = highlightAt >= 0 ? rows[highlightAt] : '';
+    const changed = rows.filter((words, row) => words !== (readRows[row] || ''));
+    const inLevel = (words) => words.some((row) => row.startsWith('Flakes left'));
+    const newScreen = changed.length > 2 && !(inLevel(rows) && inLevel(readRows));
+    let said = '';
+    if (newScreen) said = rows.filter(Boolean).join('. ') + (highlight ? '. Chosen: ' + highlight : '');
+    else if (highlight && highlight !== readHighlight) said = highlight;
+    else if (!inLevel(rows)) said = changed.filter(Boolean).join('. ');
+    screenWords.textContent = rows.filter(Boolean).join('\n');
+    readRows = rows;
+    readHighlight = highlight;
+    if (said) announcer.textContent = said;
+  }
+  function readScreenSoon() {
+    if (!readerTimer) readerTimer = setTimeout(readScreen, readEvery);
+  }
+
   // Keys typed at the first screen before the program was on it: it reads them from its first
   // frame on, within its wait for the next, as it would have read them had it been there.
   const keysBeforeStart = [];
   function present(image, timeOfDay) {
     frameTime = timeOfDay;
     show(image);
+    readScreenSoon();
     if (!programFrameAt) {
       programFrameAt = performance.now();
       for (const typed of keysBeforeStart.splice(0)) typed();
@@ -385,6 +433,7 @@
   }
   const coarse = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
   const touchScreen = coarse || (navigator.maxTouchPoints > 0 && !(window.matchMedia && window.matchMedia('(pointer: fine)').matches));
+  if (touchScreen) canvas.setAttribute('aria-label', "The game's screen: play it with the on-screen keys");
   for (const button of touchKeys.querySelectorAll('button')) {
     const key = button.dataset.key;
     const code = 'Screen' + key;
@@ -498,6 +547,7 @@
   function finish(status, recordFile) {
     finalText = window.froze.screenText();
     ended = true;
+    readScreen();
     releaseKeys();
     showTouchKeys(false);
     const again = document.getElementById('again');
