@@ -223,6 +223,13 @@ class ChromiumBrowser(SeleniumBrowser):
             time.sleep(hold)
         self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
 
+    def swipe(self, x, y, dy, steps=10):
+        touch = lambda kind, at: self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': at})
+        touch('touchStart', [{'x': x, 'y': y}])
+        for step in range(1, steps + 1):
+            touch('touchMove', [{'x': x, 'y': y + dy * step / steps}])
+        touch('touchEnd', [])
+
     def accessible(self, role, name):
         nodes = self.driver.execute_cdp_cmd('Accessibility.getFullAXTree', {})['nodes']
         return any(node.get('role', {}).get('value', '').lower() == role.lower()
@@ -315,6 +322,9 @@ class FirefoxBrowser(Browser):
 
     def screenshot(self):
         return base64.b64decode(self.call(op='screenshot'))
+
+    def swipe(self, x, y, dy, steps=10):
+        self.call(op='swipe', x=x, y=y, dy=dy, steps=steps)
 
     def accessible(self, role, name):
         return self.call(op='accessible', role=role, name=name)

@@ -876,6 +876,28 @@ class TouchScreen(SiteTest):
                 for left, top, right, bottom in boxes['digits'] + boxes['steer']:
                     self.assertGreaterEqual(min(right - left, bottom - top), 48, 'a key smaller than a finger')
 
+    def test_a_swipe_on_the_screen_or_its_keys_leaves_the_page_where_it_is(self):
+        phone = self.open_browser(390, 844, touch=True)
+        page = Page(phone, self.url)
+        page.touch('1')
+        page.wait_for(lambda: page.run(self.BOXES)['digits'] == [], 'the keys of play')
+        scrolled = 'return Math.round(scrollY)'
+        # Outside them, on the help, a swipe scrolls the page, where the driver's touches pan at all.
+        page.run('scrollTo(0, 400)')
+        page.wait_for(lambda: page.run(scrolled) == 400, 'the page scrolled to its help')
+        help_top = page.run("return document.getElementById('about').getBoundingClientRect().top")
+        phone.swipe(100, max(help_top, 0) + 40, 120)
+        if page.run(scrolled) == 400:
+            self.skipTest("%s's driver's touches pan no page" % self.engine)
+        page.run('scrollTo(0, 0)')
+        page.wait_for(lambda: page.run(scrolled) == 0, 'the page back at its top')
+        for what, (x, y) in (('the screen', (195, 200)), ('its keys', tuple(page.touch_key_centre('ArrowLeft')))):
+            with self.subTest(swiped=what):
+                phone.swipe(x, y, -120)
+                phone.swipe(x, y - 120, 120)  # and back: a pull must not reload it either
+                self.assertEqual(page.run(scrolled), 0, 'a swipe on %s scrolled the page' % what)
+                self.assertTrue(page.run('return froze.started() && !froze.ended()'), 'a swipe on %s reloaded the page' % what)
+
     def test_a_screen_reader_reads_the_screen_and_hears_the_highlight_move(self):
         phone = self.open_browser(390, 844, touch=True)
         page = Page(phone, self.url)

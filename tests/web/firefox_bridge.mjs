@@ -4,7 +4,7 @@
 //   {"op": "key", "action": "down"|"up"|"press", "key": ...}    {"op": "size", "width": .., "height": .., "ratio": ..}
 //   {"op": "preload", "source": ...}
 //   {"op": "tap", "x": .., "y": .., "hold": seconds}   {"op": "screenshot"} (PNG, base64)   {"op": "quit"}
-//   {"op": "accessible", "role": .., "name": ..} (whether the accessibility tree has that node)
+//   {"op": "swipe", "x": .., "y": .., "dy": .., "steps": ..}   {"op": "accessible", "role": .., "name": ..} (whether the accessibility tree has that node)
 import { createRequire } from 'node:module';
 import readline from 'node:readline';
 
@@ -47,6 +47,12 @@ const operations = {
   tap: async ({ x, y, hold }) => {
     await page.touchscreen.touchStart(x, y);
     if (hold) await new Promise((resolve) => setTimeout(resolve, hold * 1000));
+    await page.touchscreen.touchEnd();
+    return null;
+  },
+  swipe: async ({ x, y, dy, steps }) => {
+    await page.touchscreen.touchStart(x, y);
+    for (let step = 1; step <= steps; ++step) await page.touchscreen.touchMove(x, y + dy * step / steps);
     await page.touchscreen.touchEnd();
     return null;
   },
