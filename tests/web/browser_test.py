@@ -785,6 +785,37 @@ class ChromiumOnly(SiteTest):
             page.wait_for(lambda: self.browser.run_async(cache_names) == ['froze-published-again'],
                           'the new version to replace the old cache')
 
+    def test_a_new_version_is_offered_beside_a_running_game_and_taken_by_its_button(self):
+        with tempfile.TemporaryDirectory() as folder:
+            site = pathlib.Path(folder, 'site')
+            shutil.copytree(SITE, site)
+            server = serve(site)
+            self.addCleanup(server.server_close)
+            self.addCleanup(server.shutdown)
+            url = 'http://127.0.0.1:%d/' % server.server_address[1]
+            Page(self.browser, url)
+            self.browser.run_async('navigator.serviceWorker.ready.then(() => arguments[0]())')
+            page = Page(self.browser, url)
+            self.assertTrue(page.run('return !!navigator.serviceWorker.controller'), 'the worker does not serve the page')
+            page.type('1')
+            page.wait_text('Presents')
+            page.type(' ')
+            page.wait_text('Begin Game')
+            offered = "return !document.getElementById('update').hidden"
+            self.assertFalse(page.run(offered), 'a new version offered before there is one')
+
+            worker = site / 'service_worker.js'
+            worker.write_text(re.sub(r"version = '\w+'", "version = 'published-again'", worker.read_text()))
+            page.run('navigator.serviceWorker.getRegistration().then((registration) => registration.update())')
+            page.wait_for(lambda: page.run(offered), 'the page to offer the new version')
+            self.assertTrue(page.run('return froze.started() && !froze.ended()'), 'the new version ended the game')
+            self.assertIn('Begin Game', page.text())
+            page.run("window.beforeTheUpdate = true; document.getElementById('update').click()")
+            page.wait_for(lambda: page.run('return !window.beforeTheUpdate && window.froze && froze.started()'),
+                          'the new version to start')
+            self.assertFalse(page.run(offered), 'the new version offers itself again')
+
+
 class StillWaitForKeyTest(unittest.TestCase):
     """waitForKey at a still screen (the win screen's wait), on a page of its own."""
 

@@ -81,9 +81,18 @@
   // the whole site into its cache.
   function afterProgramStarted() {
     if ('serviceWorker' in navigator && window.isSecureContext) {
+      // A new version that takes over while the page runs (its worker claims the page) is
+      // offered with a button, never forced on a game; the first worker's claim is no update.
+      let controlled = !!navigator.serviceWorker.controller;
+      navigator.serviceWorker.addEventListener('controllerchange', () => {
+        if (controlled) updateButton.hidden = false;
+        controlled = true;
+      });
       navigator.serviceWorker.register('service_worker.js').catch(() => {});
     }
   }
+  const updateButton = document.getElementById('update');
+  updateButton.addEventListener('click', () => location.reload());
 
   // firstFrameAt: when a first picture was on the canvas; programFrameAt: the program's own.
   let firstFrameAt = 0, programFrameAt = 0, frameTime = 0;
