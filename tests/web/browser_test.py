@@ -532,6 +532,40 @@ class EveryEngine(SiteTest):
         said = self.hear_a_level(page, 'after a slow wake', after_the_sleep=True)
         self.assertEqual(said - {''}, set(), 'a slow wake from the silence sleep was shown as a failure')
 
+    # Resumes refused, or left pending for ever, while frozeResumes is false: as a browser may
+    # treat a wake from the silence sleep that comes outside a key or a tap.
+    RESUMES_HELD = """
+        const [how] = arguments;
+        const resume = AudioContext.prototype.resume;
+        window.frozeResumes = true;
+        AudioContext.prototype.resume = function () {
+          if (frozeResumes) return resume.call(this);
+          return how === 'refused' ? Promise.reject(new DOMException('not now', 'NotAllowedError')) : new Promise(() => {});
+        };"""
+
+    def test_a_wake_the_browser_refuses_or_never_answers_is_said_and_retried_at_the_next_key(self):
+        for how in ('refused', 'pending'):
+            with self.subTest(resume=how):
+                page = Page(self.open_browser(), self.url)
+                page.run(self.RESUMES_HELD, how)
+                page.type('1')
+                page.wait_text('Presents')
+                page.type(' ')
+                page.wait_text('Begin Game')
+                page.wait_for(lambda: page.run('return froze.audio.asleep'), 'the silent menu to let the output sleep')
+                page.run('frozeResumes = false')
+                page.type('Enter', 'Enter', 'Enter')
+                page.wait_text('Flakes left')
+                page.wait_for(lambda: 'No sound yet' in self.sound_status(page), 'the page to say the sound is held back')
+                self.assertFalse(page.run('return froze.audio.waking'), 'the page waits on a resume that never comes')
+                page.run('frozeResumes = true')
+                page.start_tap()
+                page.type('ArrowLeft')
+                heard = []
+                page.wait_for(lambda: heard.extend(page.take_tap()[0]) or max(map(abs, heard), default=0.0) > 0.01,
+                              'the song to be heard after the key (%s wake)' % how, timeout=15)
+                page.wait_for(lambda: self.sound_status(page) == '', 'the sound status to clear')
+
     def test_outside_a_secure_context_the_song_plays_through_the_fallback_output(self):
         address = insecure_address()
         if address is None:

@@ -230,7 +230,8 @@
   const audioBlockFrames = 1024;
   const blocksAhead = 2;
   const noSoundAfter = 3000;
-  const audio = { context: null, node: null, asleep: false, waking: false, latency: 0, tap: null, tries: 0 };
+  const audio = { context: null, node: null, asleep: false, waking: false, wakes: 0, latency: 0, tap: null, tries: 0 };
+  const noSoundYet = 'No sound yet: the browser held it back. Tap or press a key to start it.';
   const soundStatus = document.getElementById('sound-status');
   function setAudioStatus(text) { soundStatus.textContent = text; soundStatus.hidden = !text; }
   function audioRunning() { return audio.context && audio.context.state === 'running'; }
@@ -240,11 +241,22 @@
       setAudioStatus('');
     }
   }
+  // The page's own resume, out of the silence sleep: a browser may refuse it outside a key or tap
+  // (as a phone does after an audio interruption) or never answer it. Then the page gives up on
+  // it, says there is no sound, and the player's next key or tap resumes.
+  const wakeGivesUpAfter = 5000;
   function wakeAudio() {
     if (!audio.asleep) return;
     audio.asleep = false;
     audio.waking = true;
-    audio.context.resume().then(noteAudioState, () => {});
+    const wake = ++audio.wakes;
+    const giveUp = () => {
+      if (wake !== audio.wakes || !audio.waking) return;
+      audio.waking = false;
+      if (!audioRunning() && !ended) setAudioStatus(noSoundYet);
+    };
+    audio.context.resume().then(noteAudioState, giveUp);
+    setTimeout(giveUp, wakeGivesUpAfter);
   }
   // Renders the next block of the game's sound; then the output may sleep if the game is silent.
   function renderBlock(out) {
@@ -317,7 +329,7 @@
     // Said while it is true, and only then: the next tap or key tries again.
     setTimeout(() => {
       if (tryNumber === audio.tries && !audioRunning() && !audio.asleep && !audio.waking && !ended) {
-        setAudioStatus('No sound yet: the browser held it back. Tap or press a key to start it.');
+        setAudioStatus(noSoundYet);
       }
     }, noSoundAfter);
   }
