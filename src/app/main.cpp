@@ -166,7 +166,6 @@ int runWindowed(Setup& setup) {
                          KeyScriptPlayer(std::move(*setup.script), stdout, setup.startDirectory, scriptRole(setup)));
 
     SessionEnding ending;
-    ending.reportEveryFailure = true;
     ending.finalScreen = [](Machine& machine) { return finalTextScreen(machine.screen()); };
     const bool replaying = setup.replay.has_value();
     ending.afterwards = [&](const SessionResult& result) {

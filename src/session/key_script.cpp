@@ -215,7 +215,7 @@ void KeyScriptPlayer::keyboardRead(bool waitingForPress, double now, double time
     } catch (const KeyScriptError& error) {
         // A token read while the game runs is as bad as one given at the start: a bad command line.
         constexpr int badCommandLine = 2;
-        throw ProgramEnd{badCommandLine, error.what(), true};
+        throw ProgramEnd{badCommandLine, error.what()};
     }
 }
 
