@@ -258,6 +258,8 @@ void KeyScriptPlayer::printDump(const std::string& dump) {
 void KeyScriptPlayer::saveShot(const std::string& file) {
     const std::filesystem::path named = pathFromUtf8(file);
     const std::filesystem::path path = named.is_absolute() ? named : shotDirectory_ / named;
+    if (checkShot_)
+        if (const std::optional<std::string> refusal = checkShot_(path, "shot:" + file)) throw KeyScriptError(*refusal);
     if (!writeScreenPng(*screen_, path.string()))
         throw OutputFailure("cannot write the screenshot '" + path.string() + "'");
 }
