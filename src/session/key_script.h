@@ -104,8 +104,8 @@ public:
     void attach(const Screen& screen, KeyQueue& keys);
     // `now` is program time, `timeOfDay` the same instant as seconds since midnight.
     // Throws ProgramEnd{0} when the script is used up, ProgramEnd{2} for a bad lazy token (and for
-    // a key in a watcher's script, and a shot refused), OutputFailure when a screen dump or a screenshot cannot be
-    // written.
+    // a key in a watcher's script, and a refused shot), OutputFailure when a screen dump or a
+    // screenshot cannot be written.
     void keyboardRead(bool waitingForPress, double now, double timeOfDay);
     // After the run: a screenshot or dump of the script that never came, as its token.
     std::optional<std::string> screenOutputNotDone() const { return script_.nextScreenOutput(); }
