@@ -51,6 +51,7 @@ struct Setup {
     std::optional<KeyScript> script;
     std::optional<SessionRecord> replay;
     std::filesystem::path startDirectory;
+    std::vector<RunFileSource> runFiles;  // checked at the start, and against each shot when it comes
     SessionOutputs outputs;
 };
 
@@ -78,6 +79,17 @@ std::string fromStartDirectory(const Setup& setup, const std::string& path) {
 }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// The script's player; a shot it takes while the run goes is held to the same rule as the
+// shots known at the start.
+KeyScriptPlayer scriptPlayer(const Setup& setup, KeyScript script) {
+    KeyScriptPlayer player(std::move(script), stdout, setup.startDirectory, scriptRole(setup));
+    player.checkShotsWith([&runFiles = setup.runFiles](const std::filesystem::path& path, const std::string& token) {
+        return findClashWith({RunFile::Use::Shot, identifyFile(path.string()), quoted(token)},
+                             identifyRunFiles(runFiles));
+    });
+    return player;
+}
 
 // H:MM:SS.hh of sound.
 std::string soundLength(double seconds) {
@@ -107,8 +119,7 @@ int runHeadless(Setup& setup) {
     if (setup.line.wavPath) wav.emplace(*setup.line.wavPath, setup.line.opl, [] { return stopSignal() != 0; });
     DiscardingSoundSink silence;
     KeyScript script = setup.script ? std::move(*setup.script) : KeyScript::fromText("");
-    HeadlessBackend headless(startTimeOfDay,
-                             KeyScriptPlayer(std::move(script), stdout, setup.startDirectory, scriptRole(setup)),
+    HeadlessBackend headless(startTimeOfDay, scriptPlayer(setup, std::move(script)),
                              wav ? static_cast<SoundSink&>(*wav) : silence);
 
     SessionEnding ending;
@@ -161,12 +172,9 @@ int runWindowed(Setup& setup) {
     // The game's folder may be the installed, read-only one: screenshots go where the player started.
     window->saveScreenshotsIn(setup.startDirectory);
     std::optional<ScriptedBackend> scripted;
-    if (setup.script)
-        scripted.emplace(*window,
-                         KeyScriptPlayer(std::move(*setup.script), stdout, setup.startDirectory, scriptRole(setup)));
+    if (setup.script) scripted.emplace(*window, scriptPlayer(setup, std::move(*setup.script)));
 
     SessionEnding ending;
-    ending.reportEveryFailure = true;
     ending.finalScreen = [](Machine& machine) { return finalTextScreen(machine.screen()); };
     const bool replaying = setup.replay.has_value();
     ending.afterwards = [&](const SessionResult& result) {
@@ -204,10 +212,11 @@ std::optional<Refusal> enterDefaultGameFolder() {
 
 // Every file the run reads or writes that is known before it starts, named as the command line
 // names it. Run in the game's folder, with the other paths taken from where froze started.
-std::vector<RunFile> filesOfTheRun(const Setup& setup, const CommandLine& given) {
-    std::vector<RunFile> files;
+// Standard output counts as an output when it is a file: the screen dumps go there.
+std::vector<RunFileSource> filesOfTheRun(const Setup& setup, const CommandLine& given) {
+    std::vector<RunFileSource> files;
     const auto add = [&](RunFile::Use use, const std::string& path, std::string naming) {
-        files.push_back({use, identifyFile(path), std::move(naming)});
+        files.push_back({use, [path] { return identifyFile(path); }, std::move(naming)});
     };
     const auto written = [&](const std::optional<std::string>& path, const char* option,
                              const std::optional<std::string>& as) {
@@ -221,7 +230,7 @@ std::vector<RunFile> filesOfTheRun(const Setup& setup, const CommandLine& given)
         if (const std::optional<std::string>& file = setup.script->sourceFile())
             add(RunFile::Use::Read, fromStartDirectory(setup, *file), "--keys @" + *file);
         if (setup.script->readsStandardInput())
-            files.push_back({RunFile::Use::Read, identifyStandardInput(), "the key script on standard input"});
+            files.push_back({RunFile::Use::Read, identifyStandardInput, "the key script on standard input"});
         for (const std::string& shot : setup.script->shotFiles())
             add(RunFile::Use::Shot, fromStartDirectory(setup, shot), quoted("shot:" + shot));
     }
@@ -229,6 +238,7 @@ std::vector<RunFile> filesOfTheRun(const Setup& setup, const CommandLine& given)
     const std::filesystem::path gameFolder = std::filesystem::current_path(error);
     for (const std::string_view name : gameFileNames)
         add(RunFile::Use::Read, (gameFolder / name).string(), "the game's file " + quoted(std::string(name)));
+    files.push_back({RunFile::Use::Written, identifyStandardOutput, "the screen dumps on standard output"});
     return files;
 }
 
@@ -277,7 +287,8 @@ std::optional<Refusal> prepare(Setup& setup) {
     if (!setup.line.headless)
         return Refusal{statusFailure, "the window is not built into this program; use --headless"};
 #endif
-    if (std::optional<std::string> clash = findOutputClash(filesOfTheRun(setup, given)))
+    setup.runFiles = filesOfTheRun(setup, given);
+    if (std::optional<std::string> clash = findOutputClash(identifyRunFiles(setup.runFiles)))
         return Refusal{statusBadCommandLine, std::move(*clash)};
     // An output that cannot be written is a failure of the run, as it would be a moment later.
     if (std::optional<std::string> failure =

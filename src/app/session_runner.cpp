@@ -20,7 +20,7 @@ namespace {
 // A failure after the run has ended becomes the run's status, unless it already has a worse one.
 void failAfterTheEnd(ProgramEnd& end, const std::string& message) {
     complain(message);
-    if (end.status == 0) end = ProgramEnd{statusFailure, message, true};
+    if (end.status == 0) end = ProgramEnd{statusFailure, message};
 }
 
 // The recorder or the replayer that the run asks for, around the backend that runs.
@@ -100,8 +100,9 @@ SessionResult runSession(Backend& running, SessionOutputs& outputs, std::optiona
     Program program(machine);
 
     ProgramEnd end = runToEnd(program);
-    if (end.reportOnStandardError || (ending.reportEveryFailure && end.status != 0 && !end.message.empty()))
-        complain(end.message);
+    // Every mode says a failure on standard error too: the screen that shows it goes with the
+    // window or the page, and headless its dump may go to a file or nowhere.
+    if (end.status != 0 && !end.message.empty()) complain(end.message);
     if (ending.finishSound) {
         if (const std::optional<std::string> failure = ending.finishSound()) failAfterTheEnd(end, *failure);
     }

@@ -19,9 +19,6 @@ struct SessionResult {
 
 // What differs between the places a session runs (a terminal, a window, a web page) when it ends.
 struct SessionEnding {
-    // Every failure goes to standard error, and not only one from outside the game's screen: the
-    // screen that shows a failure goes when the window or the page does.
-    bool reportEveryFailure = false;
     // Finishes the sound recording: the message of its failure, or nothing.
     std::function<std::optional<std::string>()> finishSound;
     // What standard output gets of the final screen; nothing is printed for an empty text.
@@ -35,8 +32,9 @@ struct SessionEnding {
 
 // Runs the game on `running` with outputs that have started: the record (or the replay of
 // `replay`) and the stop signals wrap the backend, and the end is written in one order: the
-// sound, the record so far, the final screen, the trace's end line, the record's last line. A
-// failure to write any of them is said on standard error and ends the run with status 1; a stop
+// sound, the record so far, the final screen, the trace's end line, the record's last line. The
+// failure that ended the game is said on standard error (in one line, the screen's message); a
+// failure to write any of them is said there too and ends the run with status 1; a stop
 // signal that arrived ends the process by that signal once everything is written.
 SessionResult runSession(Backend& running, SessionOutputs& outputs, std::optional<SessionRecord> replay, OplCore opl,
                          const SessionEnding& ending);

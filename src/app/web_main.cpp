@@ -64,7 +64,6 @@ int main(int argc, char** argv) {
         return statusFailure;
     }
     SessionEnding ending;
-    ending.reportEveryFailure = true;
     // Whole lines reach the file at once, so the page can read it while the game runs.
     ending.traceByLines = true;
     ending.afterwards = [&](const SessionResult& result) {

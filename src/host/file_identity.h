@@ -25,5 +25,7 @@ struct FileIdentity {
 FileIdentity identifyFile(const std::string& path);
 // The file that standard input reads, when the shell gave it one (`< file`).
 FileIdentity identifyStandardInput();
+// The file that standard output writes, when the shell gave it one (`> file`).
+FileIdentity identifyStandardOutput();
 
 }  // namespace froze

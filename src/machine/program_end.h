@@ -8,9 +8,6 @@ namespace froze {
 struct ProgramEnd {
     int status = 0;
     std::string message;  // why it ended, for the trace and for a failure; may be empty
-    // The failure lies outside the game's screen (an output that cannot be written, memory, a
-    // bad key script, a signal): main says so on standard error in every mode.
-    bool reportOnStandardError = false;
 };
 
 // A file or stream that the program was asked to write (a screenshot, a screen dump) cannot be

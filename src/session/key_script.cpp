@@ -215,7 +215,7 @@ void KeyScriptPlayer::keyboardRead(bool waitingForPress, double now, double time
     } catch (const KeyScriptError& error) {
         // A token read while the game runs is as bad as one given at the start: a bad command line.
         constexpr int badCommandLine = 2;
-        throw ProgramEnd{badCommandLine, error.what(), true};
+        throw ProgramEnd{badCommandLine, error.what()};
     }
 }
 
@@ -258,6 +258,8 @@ void KeyScriptPlayer::printDump(const std::string& dump) {
 void KeyScriptPlayer::saveShot(const std::string& file) {
     const std::filesystem::path named = pathFromUtf8(file);
     const std::filesystem::path path = named.is_absolute() ? named : shotDirectory_ / named;
+    if (checkShot_)
+        if (const std::optional<std::string> refusal = checkShot_(path, "shot:" + file)) throw KeyScriptError(*refusal);
     if (!writeScreenPng(*screen_, path.string()))
         throw OutputFailure("cannot write the screenshot '" + path.string() + "'");
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -87,15 +88,24 @@ public:
     // elsewhere (a replay), and the program goes on once it is used up.
     enum class Role { TypesKeys, Watches };
 
+    // Why a shot may not save to `path` (a file the run reads or writes), or nothing; `token`
+    // is the shot: token, as the script gives it.
+    using ShotCheck =
+        std::function<std::optional<std::string>(const std::filesystem::path& path, const std::string& token)>;
+
     // Relative shot: paths are taken from `shotDirectory`.
     KeyScriptPlayer(KeyScript script, std::FILE* dumps, std::filesystem::path shotDirectory,
                     Role role = Role::TypesKeys);
 
+    // Every shot is checked when it comes, before anything is written: one refused ends the run
+    // as a bad script does.
+    void checkShotsWith(ShotCheck check) { checkShot_ = std::move(check); }
+
     void attach(const Screen& screen, KeyQueue& keys);
     // `now` is program time, `timeOfDay` the same instant as seconds since midnight.
     // Throws ProgramEnd{0} when the script is used up, ProgramEnd{2} for a bad lazy token (and for
-    // a key in a watcher's script), OutputFailure when a screen dump or a screenshot cannot be
-    // written.
+    // a key in a watcher's script, and a refused shot), OutputFailure when a screen dump or a
+    // screenshot cannot be written.
     void keyboardRead(bool waitingForPress, double now, double timeOfDay);
     // After the run: a screenshot or dump of the script that never came, as its token.
     std::optional<std::string> screenOutputNotDone() const { return script_.nextScreenOutput(); }
@@ -110,6 +120,7 @@ private:
     std::FILE* dumps_;
     std::filesystem::path shotDirectory_;
     Role role_;
+    ShotCheck checkShot_;
     bool usedUp_ = false;
     const Screen* screen_ = nullptr;
     KeyQueue* keys_ = nullptr;

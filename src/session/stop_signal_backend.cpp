@@ -15,7 +15,7 @@ void endIfStopped() {
 }  // namespace
 
 ProgramEnd stopSignalEnd(int signal) {
-    return ProgramEnd{128 + signal, std::string("ended by ") + stopSignalName(signal), true};
+    return ProgramEnd{128 + signal, std::string("ended by ") + stopSignalName(signal)};
 }
 
 void StopSignalBackend::waitUntil(double deadline) {

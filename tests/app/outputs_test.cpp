@@ -58,8 +58,15 @@ protected:
         shell.insert(shell.end(), arguments.begin(), arguments.end());
         return runExecutable("/bin/sh", shell, "", folder().string());
     }
-    testing::RunResult run(const std::vector<std::string>& arguments) const {
-        return runExecutable(FROZE_EXECUTABLE, arguments, "", folder().string());
+    // Through the shell, with standard output written to the folder's `file`.
+    testing::RunResult runWithOutputTo(const std::string& file, const std::vector<std::string>& arguments,
+                                       const std::string& input = {}) const {
+        std::vector<std::string> shell{"-c", "exec \"$0\" \"$@\" > '" + file + "'", FROZE_EXECUTABLE};
+        shell.insert(shell.end(), arguments.begin(), arguments.end());
+        return runExecutable("/bin/sh", shell, input, folder().string());
+    }
+    testing::RunResult run(const std::vector<std::string>& arguments, const std::string& input = {}) const {
+        return runExecutable(FROZE_EXECUTABLE, arguments, input, folder().string());
     }
 
     TempFolder scratch{"outputs"};
@@ -95,6 +102,71 @@ TEST_F(OutputsTest, AnOutputOverAnInputOrAnotherOutputIsRefusedAndNothingIsTouch
         EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
         EXPECT_EQ(contentsOf(folder()), before);
     }
+}
+
+// A shot: that the script reads while the game runs is checked when it comes, as the start checks
+// the others: refused with status 2 and one line that names both, and nothing saved over the file.
+TEST_F(OutputsTest, AShotReadWhileTheRunGoesIsRefusedOverAnInputOrAnOutput) {
+    std::ofstream(folder() / "s.txt") << "1 space shot:s.txt q\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string script;  // read from standard input
+        const char* target;
+        const char* named;
+        const char* standardInput = nullptr;  // a file of the folder, in place of `script`
+    };
+    const Case cases[] = {
+        {{"--data", "."}, "1 space shot:froze.bmp q", "froze.bmp", "the game's file 'froze.bmp'"},
+        {{}, "1 space enter shot:froze.qvx", "froze.qvx", "the game's file 'froze.qvx'"},
+        {{"--replay", "v.record"}, "shot:v.record", "v.record", "--replay 'v.record'"},
+        {{}, "", "s.txt", "the key script on standard input", "s.txt"},
+        {{"--trace", "t.txt"}, "1 space shot:t.txt", "t.txt", "--trace 't.txt'"},
+        {{"--record", "r.rec"}, "1 space shot:./r.rec", "r.rec", "--record 'r.rec'"},
+        {{"--wav", "w.wav"}, "1 space shot:w.wav", "w.wav", "--wav 'w.wav'"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"--headless", "--keys", "@-"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        SCOPED_TRACE(c.target);
+        const std::string before = readWholeFile(folder() / c.target);
+        const auto result = c.standardInput ? runWithInputFrom(c.standardInput, arguments) : run(arguments, c.script);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(lineCount(result.err), 1) << result.err;
+        EXPECT_NE(result.err.find("'shot:"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+        const std::string after = readWholeFile(folder() / c.target);
+        EXPECT_FALSE(after.starts_with("\x89PNG")) << "the shot was saved";
+        // An input stays as it was; an output of the run holds what the run wrote to it.
+        if (!before.empty()) {
+            EXPECT_EQ(after, before);
+        }
+    }
+}
+
+// Standard output is an output when it is a file: the screen dumps go there.
+TEST_F(OutputsTest, StandardOutputToAFileIsAnOutputOfTheRun) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string script;  // read from standard input, for a shot that comes while the run goes
+    };
+    const Case cases[] = {
+        {{"--trace", "/dev/stdout", "--keys", "1 space"}, ""},  {{"--wav", "/dev/stdout", "--keys", "1 space"}, ""},
+        {{"--record", "/dev/stdout", "--keys", "1 space"}, ""}, {{"--keys", "1 space shot:out.txt"}, ""},
+        {{"--keys", "@-"}, "1 space shot:/dev/stdout"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"--headless"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        SCOPED_TRACE(arguments[1] + " " + arguments[2]);
+        const auto result = runWithOutputTo("out.txt", arguments, c.script);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(lineCount(result.err), 1) << result.err;
+        EXPECT_NE(result.err.find("the screen dumps on standard output"), std::string::npos) << result.err;
+        EXPECT_EQ(readWholeFile(folder() / "out.txt"), "") << "nothing was written to standard output";
+    }
+    const auto result = runWithOutputTo("out.txt", {"--headless", "--keys", "1 space", "--trace", "t.txt"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(readWholeFile(folder() / "out.txt").starts_with("--- text 80x30")) << "the final screen";
 }
 
 TEST_F(OutputsTest, OutputsOfTheirOwnAndDevicesNamedTwiceAreNoClash) {

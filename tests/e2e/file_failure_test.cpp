@@ -60,6 +60,7 @@ TEST(FileFailure, UnusableSongEndsBeginGameWithItsMessageInYellowBeforeTheDiffic
         const auto result =
             runExecutable(FROZE_EXECUTABLE, {"--headless", "--keys", "1 space enter text"}, "", folder.directory());
         EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_EQ(result.err, "froze: " + std::string(c.message) + "\n") << "the screen's message, told once";
         const std::vector<ScreenDump> dumps = parseDumps(result.out);
         ASSERT_EQ(dumps.size(), 2u) << "the final screen only: " << result.out;
         expectOnlyMessage(dumps[0], c.message);
@@ -85,6 +86,7 @@ TEST(FileFailure, UnusableTitlePictureEndsTheProgramAtTheMainMenuWithItsMessage)
         const auto result =
             runExecutable(FROZE_EXECUTABLE, {"--headless", "--keys", "1 space text"}, "", folder.directory());
         EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_EQ(result.err, "froze: " + std::string(c.message) + "\n") << "the screen's message, told once";
         const std::vector<ScreenDump> dumps = parseDumps(result.out);
         ASSERT_EQ(dumps.size(), 2u) << "the final screen only: " << result.out;
         expectOnlyMessage(dumps[0], c.message);

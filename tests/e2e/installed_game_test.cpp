@@ -145,7 +145,7 @@ TEST(InstalledGame, EmptyFileInAReadOnlyFolderEndsAsAMissingOneAndStays) {
         }
         const RunResult result = runExecutable(program, arguments, "", game.elsewhere().string());
         EXPECT_EQ(result.status, 1) << result.err;
-        EXPECT_EQ(result.err, "") << "the screen's message is the only one";
+        EXPECT_EQ(result.err, "froze: File not found!\n") << "the screen's message, and no word of the delete";
         const std::vector<ScreenDump> dumps = parseDumps(result.out);
         ASSERT_EQ(dumps.size(), 2u) << result.out;
         EXPECT_EQ(cellsAt(dumps[0], 1, 1, 80), "File not found!" + std::string(65, ' '));

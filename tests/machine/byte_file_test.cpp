@@ -164,6 +164,20 @@ TEST_F(ByteFileTest, AFileThatShrinksWhileOpenEndsWhereItsBytesEnd) {
     EXPECT_EQ(machine.nextReadPosition(), 4);
 }
 
+// Stepped over, short and long (read past or sought), the bytes that went are not there either.
+TEST_F(ByteFileTest, StepsOverAFileThatShrankReachItsEnd) {
+    for (const std::int32_t step : {5, 9000}) {
+        SCOPED_TRACE(step);
+        const std::string file = fileWith(std::string(10000, 'x') + "tail");
+        machine.openBinaryFile(file);
+        fs::resize_file(file, 3);
+        machine.skipBytes(step);
+        EXPECT_EQ(machine.readBytes(10), "");
+        EXPECT_TRUE(machine.atEndOfFile());
+        EXPECT_EQ(machine.readBytes(4), "");
+    }
+}
+
 TEST_F(ByteFileTest, AFolderOrAPipeReadsAsAnEmptyFile) {
     const fs::path pipe = folder / "pipe";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);

@@ -59,9 +59,9 @@ ProgramEnd runToEnd(Program& program) {
     } catch (const RuntimeError& error) {
         return program.machine.reportRuntimeError(error);
     } catch (const std::bad_alloc&) {
-        return ProgramEnd{failure, "out of memory", true};
+        return ProgramEnd{failure, "out of memory"};
     } catch (const std::exception& error) {
-        return ProgramEnd{failure, error.what(), true};
+        return ProgramEnd{failure, error.what()};
     }
 }
 

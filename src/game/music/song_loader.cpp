@@ -19,15 +19,15 @@ FmVoice voiceOf(const std::array<std::int16_t, qvx::voiceFields>& values) {
 }
 
 // Reads the rest of the header after its first `start` bytes; nothing reaches the chip or the
-// song until all of it has been checked, so a broken file changes nothing.
+// song until all of it has been checked, so a broken file changes nothing. Only the bytes that
+// arrived count, never the length taken at open: a file can shrink while it is read.
 std::optional<qvx::SongHeader> readHeader(Machine& machine, std::string start) {
-    if (machine.fileLength() < static_cast<std::int32_t>(qvx::voicesOffset)) return std::nullopt;
     start += machine.readBytes(static_cast<std::int32_t>(qvx::fieldBytes));
+    if (start.size() < qvx::voicesOffset) return std::nullopt;
     const int tracks = qvx::trackCountIn(start);
-    if (tracks < 1 || tracks > qvx::maxTracks ||
-        machine.fileLength() < static_cast<std::int32_t>(qvx::headerBytes(tracks)))
-        return std::nullopt;
+    if (tracks < 1 || tracks > qvx::maxTracks) return std::nullopt;
     start += machine.readBytes(static_cast<std::int32_t>(qvx::headerBytes(tracks) - qvx::voicesOffset));
+    if (start.size() < qvx::headerBytes(tracks)) return std::nullopt;
     const qvx::SongHeader header = qvx::readSongHeader(start);
     if (header.tableEntries() < 1 || header.tableEntries() > qvx::maxTableEntries) return std::nullopt;
     return header;

@@ -33,6 +33,14 @@ FileIdentity identityOf(const struct stat& status) {
     return identity;
 }
 
+FileIdentity identifyDescriptor(int descriptor) {
+    struct stat status {};
+    if (fstat(descriptor, &status) == 0) return identityOf(status);
+    FileIdentity none;
+    none.kind = FileIdentity::Kind::Other;
+    return none;
+}
+
 }  // namespace
 
 FileIdentity identifyFile(const std::string& path) {
@@ -43,12 +51,8 @@ FileIdentity identifyFile(const std::string& path) {
     return missing;
 }
 
-FileIdentity identifyStandardInput() {
-    struct stat status {};
-    if (fstat(STDIN_FILENO, &status) == 0) return identityOf(status);
-    FileIdentity none;
-    none.kind = FileIdentity::Kind::Other;
-    return none;
-}
+FileIdentity identifyStandardInput() { return identifyDescriptor(STDIN_FILENO); }
+
+FileIdentity identifyStandardOutput() { return identifyDescriptor(STDOUT_FILENO); }
 
 }  // namespace froze

@@ -34,6 +34,16 @@ std::string creationPath(const std::string& path) {
     return utf8FromWide(whole);
 }
 
+FileIdentity identifyStandardHandle(DWORD which) {
+    const HANDLE stream = GetStdHandle(which);
+    if (stream == nullptr || stream == INVALID_HANDLE_VALUE) {
+        FileIdentity none;
+        none.kind = FileIdentity::Kind::Other;
+        return none;
+    }
+    return identityOf(stream);
+}
+
 }  // namespace
 
 FileIdentity identifyFile(const std::string& path) {
@@ -51,14 +61,8 @@ FileIdentity identifyFile(const std::string& path) {
     return identity;
 }
 
-FileIdentity identifyStandardInput() {
-    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    if (input == nullptr || input == INVALID_HANDLE_VALUE) {
-        FileIdentity none;
-        none.kind = FileIdentity::Kind::Other;
-        return none;
-    }
-    return identityOf(input);
-}
+FileIdentity identifyStandardInput() { return identifyStandardHandle(STD_INPUT_HANDLE); }
+
+FileIdentity identifyStandardOutput() { return identifyStandardHandle(STD_OUTPUT_HANDLE); }
 
 }  // namespace froze

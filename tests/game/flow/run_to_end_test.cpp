@@ -32,8 +32,11 @@ TEST(RunToEnd, EveryWayOutOfTheProgramBecomesAnEndWithAStatusAndAMessage) {
         {"memory", [] { throw std::bad_alloc(); }, 1, "out of memory"},
         {"output", [] { throw OutputFailure("cannot write the screenshot 'x.png'"); }, 1,
          "cannot write the screenshot 'x.png'"},
-        {"late key script token", [] { throw ProgramEnd{2, "unknown key script token 'zz'", true}; }, 2,
-         "unknown key script token 'zz'"},
+        {"late key script token",
+         [] {
+             throw ProgramEnd{2, "unknown key script token 'zz'"};
+         },
+         2, "unknown key script token 'zz'"},
         {"anything else", [] { throw std::length_error("vector"); }, 1, "vector"},
     };
     for (const Case& c : cases) {
@@ -44,7 +47,6 @@ TEST(RunToEnd, EveryWayOutOfTheProgramBecomesAnEndWithAStatusAndAMessage) {
         const ProgramEnd end = runToEnd(program);
         EXPECT_EQ(end.status, c.status);
         EXPECT_EQ(end.message, c.message);
-        EXPECT_TRUE(end.reportOnStandardError);
     }
 }
 

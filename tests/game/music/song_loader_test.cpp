@@ -6,13 +6,16 @@
 
 #include "game/music/song_loader.h"
 #include "machine/machine.h"
+#include "game/music/song_format.h"
 #include "support/fake_backend.h"
+#include "support/shrinking_file_backend.h"
 #include "support/song_fixture.h"
 
 namespace froze {
 namespace {
 
 using testing::FakeBackend;
+using testing::ShrinkingFileBackend;
 using testing::SongFile;
 using testing::TempFolder;
 
@@ -172,6 +175,32 @@ TEST(SongLoader, EveryByteOfTheBodyIsCopiedAsFarAsTheTableReaches) {
     ASSERT_EQ(song.eventTable.size(), 6000u);
     EXPECT_TRUE(std::equal(file.body.begin(), file.body.end(), song.eventTable.begin()));
     EXPECT_EQ(song.eventTable[5001], 0);
+}
+
+// The game's song cut under the loader, after it took the length: every cut inside the header and
+// a spread of cuts through the body load as that cut would at rest. Cuts of 0 and 1 byte, which a
+// file at rest shows as missing, are no song.
+TEST(SongLoader, ASongThatShrinksWhileReadCountsOnlyTheBytesThatArrived) {
+    TempFolder folder;
+    const std::string song = testing::gameFile("froze.qvx");
+    const std::size_t header = qvx::headerBytes(qvx::trackCountIn(song));
+    ASSERT_GT(song.size(), header + 200);
+    std::vector<std::size_t> cuts;
+    for (std::size_t kept = 0; kept < header + 8; ++kept) cuts.push_back(kept);
+    for (std::size_t kept = header + 8; kept < song.size(); kept += 401) cuts.push_back(kept);
+    for (const std::size_t kept : cuts) {
+        SCOPED_TRACE("cut to " + std::to_string(kept) + " bytes");
+        const std::string path = folder.write("shrinking.qvx", song);
+        ShrinkingFileBackend backend(kept);
+        Machine machine(backend);
+        SongState shrunk;
+        const SongLoad result = loadSong(machine, shrunk, path);
+        const Load atRest = loadBytes(folder, song.substr(0, kept));
+        EXPECT_EQ(result, kept < 2 ? SongLoad::NotASong : atRest.result);
+        EXPECT_EQ(shrunk, atRest.song);
+        EXPECT_EQ(backend.fmWrites(), atRest.writes);
+        EXPECT_TRUE(std::filesystem::exists(path)) << "a file that was not empty at open stays";
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "machine/machine.h"
 #include "support/bmp_fixture.h"
 #include "support/fake_backend.h"
+#include "support/shrinking_file_backend.h"
 #include "support/temp_folder.h"
 
 namespace froze {
@@ -318,6 +319,58 @@ TEST(ShowBitmap, PaletteAreaOf63BytesIsEnough) {
     run.show(bmp);
     expectTestPalette(run.machine.screen());
     expectScreen(run.machine.screen(), placed(8, 2));
+}
+
+// How a picture load ended and what it left on the screen.
+struct BitmapOutcome {
+    std::string end;  // "shown", or the message the program ended with
+    std::vector<std::uint8_t> pixels;
+    std::array<PaletteColour, 256> palette;
+};
+
+BitmapOutcome showUnder(Backend& backend, const std::string& bytes) {
+    testing::writeFile("picture.bmp", bytes);
+    Machine machine(backend);
+    machine.setScreenMode(12);
+    std::string end = "shown";
+    try {
+        showBitmap(machine, "picture.bmp");
+    } catch (const ProgramEnd& programEnd) {
+        end = programEnd.message;
+    } catch (const RuntimeError& error) {
+        end = error.what();
+    }
+    return {end, machine.screen().pixels(), machine.screen().palette()};
+}
+
+// A picture cut under the loader, after it took the length, at every byte of the header, the
+// palette and the rows: each cut shows as that cut would at rest. A cut to nothing is a header
+// too short, not a missing file, since the file was there when it was opened. The large palette
+// area makes the loader step past bytes that are no longer there.
+TEST(ShowBitmap, APictureThatShrinksWhileReadCountsOnlyTheBytesThatArrived) {
+    const testing::WorkingFolder scratch;
+    BmpFixture small = testPicture(16, 4);
+    BmpFixture widePalette = testPicture(16, 2);
+    widePalette.paletteArea = testing::testPaletteArea(2000);
+    widePalette.pixelDataOffset = 54 + 4 * 2000;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::size_t step;
+    };
+    for (const Case& c : {Case{"small picture", small.bytes(), 1}, Case{"wide palette", widePalette.bytes(), 37}}) {
+        for (std::size_t kept = 0; kept < c.bytes.size(); kept += kept < 140 ? 1 : c.step) {
+            SCOPED_TRACE(std::string(c.what) + " cut to " + std::to_string(kept) + " bytes");
+            testing::ShrinkingFileBackend shrinking(kept);
+            const BitmapOutcome shrunk = showUnder(shrinking, c.bytes);
+            FakeBackend atRestBackend;
+            const BitmapOutcome atRest = showUnder(atRestBackend, c.bytes.substr(0, kept));
+            EXPECT_EQ(shrunk.end, kept == 0 ? std::string(illegalFunctionCall) : atRest.end);
+            if (kept == 0) continue;
+            EXPECT_TRUE(shrunk.pixels == atRest.pixels) << "the screens differ";
+            EXPECT_EQ(shrunk.palette, atRest.palette);
+        }
+    }
 }
 
 }  // namespace
