@@ -224,6 +224,7 @@ public:
     // The next line without its line feed (and without a carriage return before it); throws
     // ReadFailure.
     Line next(std::size_t maximum) {
+        // A view into the text is taken only after the last fill, which may move the text.
         for (;;) {
             const std::string_view rest = text_.substr(at_);
             const std::size_t feed = rest.find('\n', searched_);
@@ -237,8 +238,10 @@ public:
             }
             searched_ = rest.size();
             if (rest.size() > maximum) return {Kind::TooLong, rest.substr(0, maximum)};
-            if (!fill()) return {rest.empty() ? Kind::End : Kind::Cut, rest};
+            if (!fill()) break;
         }
+        const std::string_view rest = text_.substr(at_);
+        return {rest.empty() ? Kind::End : Kind::Cut, rest};
     }
 
 private:
@@ -291,13 +294,14 @@ private:
         if (first.kind == RecordLines::Kind::End || first.kind == RecordLines::Kind::TooLong ||
             !first.text.starts_with(prefix))
             notARecord();
+        // A first line without its line feed may be a longer version cut short.
+        if (first.kind == RecordLines::Kind::Cut) cut();
         const std::string_view versionText = first.text.substr(prefix.size());
         const std::optional<int> version = parseWhole<int>(versionText);
         if (!version || *version < oldestRecordFormatVersion || *version > recordFormatVersion)
             throw RecordError("record format '" + printable(versionText) +
                               "' is not known: this froze replays versions " +
                               std::to_string(oldestRecordFormatVersion) + " to " + std::to_string(recordFormatVersion));
-        if (first.kind == RecordLines::Kind::Cut) cut();
         record_.version = *version;
     }
 

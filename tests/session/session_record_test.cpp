@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -213,6 +214,36 @@ TEST(SessionRecord, AFileIsRefusedAtItsFirstLineWhenThatIsNoRecordsFirstLine) {
         ADD_FAILURE() << "accepted /dev/zero";
     } catch (const RecordError& error) {
         EXPECT_NE(std::string(error.what()).find("is not a session record"), std::string::npos) << error.what();
+    }
+}
+
+TEST(SessionRecord, AFileCutAnywhereIsRefusedAsCutOrReadsAsFarAsItsLastLine) {
+    // Through the file reader, which reads in pieces: a line it returns must not point into a
+    // buffer it has since grown.
+    const std::string whole = "froze-record 2\nopl nuked\nstart 43200\nt =*2 +5\nkey 1 x\nend 0\n";
+    const testing::TempFolder folder("cuts");
+    for (std::size_t size = 0; size <= whole.size(); ++size) {
+        const std::string cut = whole.substr(0, size);
+        const std::string path = folder.write("cut.record", cut);
+        const std::size_t lines = static_cast<std::size_t>(std::count(cut.begin(), cut.end(), '\n'));
+        const bool name = cut.starts_with("froze-record ");
+        std::string expected;
+        if (!name) {
+            expected = "not a session record";
+        } else if (!cut.ends_with('\n')) {
+            expected = "cut in the middle of line " + std::to_string(lines + 1);
+        } else if (lines < 3) {
+            expected = "line " + std::to_string(lines + 1) + ": missing";
+        }
+        try {
+            const SessionRecord record = loadSessionRecord(path);
+            EXPECT_EQ(expected, "") << "accepted " << size << " bytes";
+            EXPECT_EQ(record.endStatus.has_value(), size == whole.size());
+        } catch (const RecordError& error) {
+            EXPECT_NE(expected, "") << size << " bytes: " << error.what();
+            EXPECT_NE(std::string(error.what()).find(expected), std::string::npos)
+                << size << " bytes: " << error.what();
+        }
     }
 }
 
