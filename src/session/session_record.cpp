@@ -62,14 +62,12 @@ std::optional<Number> parseWhole(std::string_view text) {
     return value;
 }
 
-// Program time as the writer writes it (the shortest text of a double): no sign, no leading zero
-// but the one before the point, and within range.
+// Seconds as the writer writes them, and only so: the shortest text that reads back as the same
+// double, without a sign, and within range.
 std::optional<double> parseSeconds(std::string_view text, double maximum) {
-    if (text.empty() || !isDigit(text[0]) || (text.size() > 1 && text[0] == '0' && isDigit(text[1])) ||
-        text.find('E') != std::string_view::npos || text.ends_with('.'))
-        return std::nullopt;
+    if (text.empty() || !isDigit(text[0])) return std::nullopt;
     const std::optional<double> value = parseDecimal(text);
-    if (!value || !(*value >= 0 && *value <= maximum)) return std::nullopt;
+    if (!value || !(*value >= 0 && *value <= maximum) || shortestDoubleText(*value) != text) return std::nullopt;
     return value;
 }
 
@@ -346,11 +344,9 @@ private:
         // A leap second's clock reads 23:59:60.
         const std::string expected = "'start SECONDS' with SECONDS from 0 to below 86401";
         const std::string_view start = headerLine(expected);
-        // A time of day below 86401, with no more digits than the shortest text of its double.
         const std::optional<double> seconds =
             start.starts_with("start ") ? parseSeconds(start.substr(6), 86401) : std::nullopt;
-        if (!seconds || *seconds == 86401 || shortestDoubleText(*seconds) != start.substr(6))
-            fail("expected " + expected);
+        if (!seconds || *seconds == 86401) fail("expected " + expected);
         record_.startTimeOfDay = *seconds;
     }
 
