@@ -27,11 +27,14 @@ std::string escaped(std::string_view bytes, const Escaping& how);
 
 // A few bytes of a record or a key script in a message: printable ASCII, 40 bytes at most.
 inline constexpr Escaping quotedBytes{Escaping::NonAscii::Escaped, false, 40};
+// A few bytes that a person typed (a key script, an option's value) in a message: printable
+// UTF-8, 40 bytes at most.
+inline constexpr Escaping quotedTyping{Escaping::NonAscii::KeptInPrintableUtf8, false, 40};
 // A path in a message: as it reads on its system, control bytes escaped, 4096 bytes at most.
 inline constexpr Escaping quotedPath{Escaping::NonAscii::KeptInPrintableUtf8, true, 4096};
 
 // `bytes` escaped as a message quotes them, between single quotes.
-inline std::string quoted(std::string_view bytes, const Escaping& how = quotedBytes) {
+inline std::string quote(std::string_view bytes, const Escaping& how = quotedBytes) {
     return "'" + escaped(bytes, how) + "'";
 }
 

@@ -236,7 +236,7 @@ private:
         const std::string_view versionText = first.text.substr(prefix.size());
         const std::optional<int> version = parseWhole<int>(versionText);
         if (!version || *version < oldestRecordFormatVersion || *version > recordFormatVersion)
-            throw RecordError("record format " + quoted(versionText) + " is not known: this froze replays versions " +
+            throw RecordError("record format " + quote(versionText) + " is not known: this froze replays versions " +
                               std::to_string(oldestRecordFormatVersion) + " to " + std::to_string(recordFormatVersion));
         record_.version = *version;
     }
@@ -330,7 +330,7 @@ private:
             if (!status || *status > 255) fail("expected 'end STATUS'");
             record_.endStatus = *status;
         } else {
-            fail("unknown event " + quoted(kind));
+            fail("unknown event " + quote(kind));
         }
     }
 
@@ -341,7 +341,7 @@ private:
         if (lastKeyCall_ && *call < *lastKeyCall_)
             fail("input call " + std::to_string(*call) + " comes after call " + std::to_string(*lastKeyCall_));
         const std::optional<Key> key = parseKey(parts[2]);
-        if (!key) fail("unknown key " + quoted(parts[2]));
+        if (!key) fail("unknown key " + quote(parts[2]));
         record_.keys.append(*call, *key);
         lastKeyCall_ = *call;
     }
