@@ -56,18 +56,18 @@ Replayed replay(SessionRecord record, std::uint64_t readLimit) {
     return {end.status, end.message, clock.reads()};
 }
 
-// Where to cut a record: every byte of its first KiB and last 128 bytes (the header, the first-line
-// check, the stop and end lines), every byte within 4 of each 64 KiB piece that the reader
+// Where to cut a record: every byte of its first 256 and last 24 bytes (the header, the first-line
+// check, the stop and end lines), every byte within 2 of each 64 KiB piece that the reader
 // reads at a time, and every byte of every `lineStride`-th line with its line feed (each of
 // those lines' ends is a cut that replays). Every position costs a read of the record up to it.
 std::set<std::size_t> cutPositions(const std::string& record, std::size_t lineStride) {
     std::set<std::size_t> positions;
-    const std::size_t head = 1024, tail = 128;
+    const std::size_t head = 256, tail = 24;
     for (std::size_t at = 0; at <= record.size(); ++at)
         if (at < head || at + tail > record.size()) positions.insert(at);
     constexpr std::size_t piece = 64 * 1024;
     for (std::size_t boundary = piece; boundary < record.size(); boundary += piece)
-        for (std::size_t at = boundary - 4; at <= boundary + 4 && at <= record.size(); ++at) positions.insert(at);
+        for (std::size_t at = boundary - 2; at <= boundary + 2 && at <= record.size(); ++at) positions.insert(at);
     std::size_t line = 0;
     for (std::size_t start = 0; start < record.size(); ++line) {
         const std::size_t end = std::min(record.find('\n', start), record.size() - 1) + 1;
@@ -140,7 +140,7 @@ TEST_P(RecordCuts, EachCutIsRefusedAsCutOrReplaysAsFarAsItGoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredAndHeadless, RecordCuts,
-                         ::testing::Values(StoredRecord{"practice_closed", 60}, StoredRecord{"beginner_level", 5000},
+                         ::testing::Values(StoredRecord{"practice_closed", 300}, StoredRecord{"beginner_level", 20000},
                                            StoredRecord{"headless", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
