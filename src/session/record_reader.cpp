@@ -1,3 +1,5 @@
+#include "session/session_record.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -7,7 +9,6 @@
 #include "common/escaped_text.h"
 #include "common/number_text.h"
 #include "machine/key_names.h"
-#include "session/session_record.h"
 
 namespace froze {
 

@@ -36,8 +36,6 @@ std::uint64_t wholeNumber(std::string_view digits) {
     return value;
 }
 
-}  // namespace
-
 // The reading that an item of a record stands for, at the current time `current`.
 double readingOf(std::string_view item, double current) {
     if (item == "=") return current;
@@ -48,6 +46,8 @@ double readingOf(std::string_view item, double current) {
     const double reading = (item[0] == '+' ? base + micros : base - micros) / microsecondsPerSecond;
     return std::clamp(reading, 0.0, maximumProgramSeconds);
 }
+
+}  // namespace
 
 void ByteBlocks::append(std::string_view piece) {
     if (blocks_.empty() || blocks_.back().size() + piece.size() > blocks_.back().capacity()) {

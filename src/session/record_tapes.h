@@ -92,7 +92,4 @@ private:
     std::uint64_t count_ = 0;
 };
 
-// The reading that a checked item of a record stands for, at the current time `current`.
-double readingOf(std::string_view item, double current);
-
 }  // namespace froze
