@@ -68,4 +68,11 @@ std::string escaped(std::string_view bytes, const Escaping& how) {
     return text;
 }
 
+std::string quote(std::string_view bytes, const Escaping& how) {
+    std::string text(1, '\'');
+    text += escaped(bytes, how);
+    text += '\'';
+    return text;
+}
+
 }  // namespace froze

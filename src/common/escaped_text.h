@@ -34,8 +34,6 @@ inline constexpr Escaping quotedTyping{Escaping::NonAscii::KeptInPrintableUtf8, 
 inline constexpr Escaping quotedPath{Escaping::NonAscii::KeptInPrintableUtf8, true, 4096};
 
 // `bytes` escaped as a message quotes them, between single quotes.
-inline std::string quote(std::string_view bytes, const Escaping& how = quotedBytes) {
-    return "'" + escaped(bytes, how) + "'";
-}
+std::string quote(std::string_view bytes, const Escaping& how = quotedBytes);
 
 }  // namespace froze
