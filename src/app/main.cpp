@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/escaped_text.h"
 #include "app/command_line.h"
 #include "app/complaint.h"
 #include "app/game_folder.h"
@@ -20,6 +19,7 @@
 #include "app/session_runner.h"
 #include "backends/headless/headless_backend.h"
 #include "capture/screen_reader.h"
+#include "common/escaped_text.h"
 #include "common/utf8_path.h"
 #include "host/executable_path.h"
 #include "host/file_identity.h"
@@ -219,7 +219,7 @@ std::vector<RunFile> filesOfTheRun(const Setup& setup, const CommandLine& given)
         add(RunFile::Use::Read, *setup.line.replayPath, "--replay " + quote(*given.replayPath, quotedPath));
     if (setup.script) {
         if (const std::optional<std::string>& file = setup.script->sourceFile())
-            add(RunFile::Use::Read, fromStartDirectory(setup, *file), "--keys @" + *file);
+            add(RunFile::Use::Read, fromStartDirectory(setup, *file), "--keys @" + escaped(*file, quotedPath));
         if (setup.script->readsStandardInput())
             files.push_back({RunFile::Use::Read, identifyStandardInput(), "the key script on standard input"});
         for (const std::string& shot : setup.script->shotFiles())

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/escaped_text.h"
 #include "capture/png_writer.h"
 #include "capture/screen_reader.h"
+#include "common/escaped_text.h"
 #include "common/number_text.h"
 #include "common/utf8_path.h"
 #include "common/whole_file.h"
