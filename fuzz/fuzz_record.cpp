@@ -1,9 +1,14 @@
-// Feeds arbitrary bytes to the session record reader, and replays whatever reads as a record
-// through the whole program on a virtual clock, in a folder without the game's files.
+// Feeds arbitrary bytes as a record file to the reader that replays use, and replays whatever
+// reads as a record through the whole program on a virtual clock, in the build's folder of the
+// game's files, so that a replay goes on past the title picture.
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "backends/headless/virtual_clock_backend.h"
+#include "fuzz_file.h"
 #include "game/flow/dispatcher.h"
 #include "game/state/program.h"
 #include "machine/machine.h"
@@ -30,10 +35,23 @@ private:
 
 }  // namespace
 
+// The game opens its files by name from the working folder; the corpus and artifact paths given
+// to this target must therefore be absolute.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (chdir(FROZE_GAME_DIR) != 0) std::abort();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Always a regular file: a pipe would wait at its opening for a writer, as a replay does.
+    const std::filesystem::path& scratch = froze::fuzz::scratchFolder();
+    std::error_code ignored;
+    std::filesystem::create_directories(scratch, ignored);
+    const std::string path = (scratch / "fuzzed.record").string();
+    froze::fuzz::writeBytes(path, data, size);
     froze::SessionRecord record;
     try {
-        record = froze::parseSessionRecord(std::string(reinterpret_cast<const char*>(data), size));
+        record = froze::loadSessionRecord(path);
     } catch (const froze::RecordError&) {
         return 0;
     }

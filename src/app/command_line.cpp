@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "common/escaped_text.h"
+
 namespace froze {
 
 namespace {
@@ -115,8 +117,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
             clockSeen = true;
             line.clock = parseClock(text);
             if (!line.clock)
-                throw CommandLineError("bad --clock value '" + std::string(text) +
-                                       "': expected HH:MM:SS or HH:MM:SS.hh, for instance 09:30:00");
+                throw CommandLineError("bad --clock value " + quote(text, quotedTyping) +
+                                       ": expected HH:MM:SS or HH:MM:SS.hh, for instance 09:30:00");
         } else if (option == "--opl") {
             const std::string_view text = value();
             if (line.oplGiven) throw CommandLineError("option --opl is given more than once");
@@ -126,16 +128,16 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
             } else if (text == "mame") {
                 line.opl = OplCore::Mame;
             } else {
-                throw CommandLineError("bad --opl value '" + std::string(text) + "': expected nuked or mame");
+                throw CommandLineError("bad --opl value " + quote(text, quotedTyping) + ": expected nuked or mame");
             }
         } else if (option.starts_with("-")) {
-            throw CommandLineError("unknown option '" + std::string(option) + "' (see --help)");
+            throw CommandLineError("unknown option " + quote(option, quotedTyping) + " (see --help)");
         } else {
-            throw CommandLineError("unexpected argument '" + std::string(argument) + "' (see --help)");
+            throw CommandLineError("unexpected argument " + quote(argument, quotedPath) + " (see --help)");
         }
         if (attached && !valueTaken)
-            throw CommandLineError("option " + std::string(option) + " takes no value, not '" + std::string(argument) +
-                                   "'");
+            throw CommandLineError("option " + escaped(option, quotedTyping) + " takes no value, not " +
+                                   quote(argument, quotedTyping));
     }
     if (line.replayPath && line.recordPath)
         throw CommandLineError("options --record and --replay cannot be used together");
@@ -149,11 +151,13 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
 }
 
 std::string helpText() {
-    std::string text = "Usage: froze [options]\n"
-                       "Without options the game plays in a window. An installed game reads its files from beside\n"
-                       "its executable (" FROZE_GAME_FILES_FROM_EXECUTABLE "), a build tree from the working directory, a\n"
-                       "copied game folder from the folder of its executable.\n"
-                       "Paths given to --trace, --wav, --keys @FILE and shot: are taken from where froze starts.\n";
+    std::string text =
+        "Usage: froze [options]\n"
+        "Without options the game plays in a window. An installed game reads its files from beside\n"
+        "its executable (" FROZE_GAME_FILES_FROM_EXECUTABLE
+        "), a build tree from the working directory, a\n"
+        "copied game folder from the folder of its executable.\n"
+        "Paths given to --trace, --wav, --keys @FILE and shot: are taken from where froze starts.\n";
     for (const OptionHelp& option : optionHelp) {
         std::string usage = std::string("  ") + option.usage;
         usage.resize(26, ' ');

@@ -1,5 +1,7 @@
 #include "app/game_folder.h"
 
+#include "common/escaped_text.h"
+
 namespace froze {
 
 std::optional<std::filesystem::path> defaultGameFolder(const std::filesystem::path& executable) {
@@ -15,8 +17,8 @@ std::optional<std::filesystem::path> defaultGameFolder(const std::filesystem::pa
     // A copied game folder: the executable with its files beside it, started from anywhere.
     if (std::filesystem::exists(folder / "froze.bmp", error) || std::filesystem::exists(folder / "froze.qvx", error))
         return folder;
-    throw GameFolderError("cannot find the game's files in '" + installed.string() +
-                          "'; give their folder with --data DIR");
+    throw GameFolderError("cannot find the game's files in " + quote(installed.string(), quotedPath) +
+                          "; give their folder with --data DIR");
 }
 
 }  // namespace froze

@@ -19,6 +19,7 @@
 #include "app/session_runner.h"
 #include "backends/headless/headless_backend.h"
 #include "capture/screen_reader.h"
+#include "common/escaped_text.h"
 #include "common/utf8_path.h"
 #include "host/executable_path.h"
 #include "host/file_identity.h"
@@ -70,22 +71,20 @@ KeyScriptPlayer::Role scriptRole(const Setup& setup) {
 void tellScreenOutputNotDone(int status, const KeyScriptPlayer& script) {
     if (status != 0) return;
     if (const std::optional<std::string> token = script.screenOutputNotDone())
-        complain("warning: the replay ended before the key script's '" + *token +
-                 "': that and the rest of the script were not done");
+        complain("warning: the replay ended before the key script's " + quotedToken(*token) +
+                 ": that and the rest of the script were not done");
 }
 
 std::string fromStartDirectory(const Setup& setup, const std::string& path) {
     return (setup.startDirectory / pathFromUtf8(path)).string();
 }
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
 // The script's player; a shot it takes while the run goes is held to the same rule as the
 // shots known at the start.
 KeyScriptPlayer scriptPlayer(const Setup& setup, KeyScript script) {
     KeyScriptPlayer player(std::move(script), stdout, setup.startDirectory, scriptRole(setup));
     player.checkShotsWith([&runFiles = setup.runFiles](const std::filesystem::path& path, const std::string& token) {
-        return findClashWith({RunFile::Use::Shot, identifyFile(path.string()), quoted(token)},
+        return findClashWith({RunFile::Use::Shot, identifyFile(path.string()), quote(token, quotedPath)},
                              identifyRunFiles(runFiles));
     });
     return player;
@@ -103,9 +102,9 @@ std::string soundLength(double seconds) {
 std::optional<std::string> finishWav(WavRecorder& wav, double endTime, const std::string& path) {
     if (wav.finish(endTime)) return std::nullopt;
     if (wav.reachedLimit())
-        return "the WAV file " + quoted(path) + " stops at " + soundLength(wav.secondsKept()) + " of the run's " +
-               soundLength(endTime) + ": the WAV format holds no more";
-    return "cannot write the WAV file " + quoted(path);
+        return "the WAV file " + quote(path, quotedPath) + " stops at " + soundLength(wav.secondsKept()) +
+               " of the run's " + soundLength(endTime) + ": the WAV format holds no more";
+    return "cannot write the WAV file " + quote(path, quotedPath);
 }
 
 int runHeadless(Setup& setup) {
@@ -202,8 +201,8 @@ std::optional<Refusal> enterDefaultGameFolder() {
         std::error_code error;
         if (folder) std::filesystem::current_path(*folder, error);
         if (error)
-            return Refusal{statusFailure,
-                           "cannot change to the game's folder '" + folder->string() + "': " + error.message()};
+            return Refusal{statusFailure, "cannot change to the game's folder " + quote(folder->string(), quotedPath) +
+                                              ": " + error.message()};
     } catch (const GameFolderError& error) {
         return Refusal{statusFailure, error.what()};
     }
@@ -220,24 +219,25 @@ std::vector<RunFileSource> filesOfTheRun(const Setup& setup, const CommandLine& 
     };
     const auto written = [&](const std::optional<std::string>& path, const char* option,
                              const std::optional<std::string>& as) {
-        if (path) add(RunFile::Use::Written, *path, std::string(option) + " " + quoted(*as));
+        if (path) add(RunFile::Use::Written, *path, std::string(option) + " " + quote(*as, quotedPath));
     };
     written(setup.line.tracePath, "--trace", given.tracePath);
     written(setup.line.wavPath, "--wav", given.wavPath);
     written(setup.line.recordPath, "--record", given.recordPath);
-    if (setup.line.replayPath) add(RunFile::Use::Read, *setup.line.replayPath, "--replay " + quoted(*given.replayPath));
+    if (setup.line.replayPath)
+        add(RunFile::Use::Read, *setup.line.replayPath, "--replay " + quote(*given.replayPath, quotedPath));
     if (setup.script) {
         if (const std::optional<std::string>& file = setup.script->sourceFile())
-            add(RunFile::Use::Read, fromStartDirectory(setup, *file), "--keys @" + *file);
+            add(RunFile::Use::Read, fromStartDirectory(setup, *file), "--keys @" + escaped(*file, quotedPath));
         if (setup.script->readsStandardInput())
             files.push_back({RunFile::Use::Read, identifyStandardInput, "the key script on standard input"});
         for (const std::string& shot : setup.script->shotFiles())
-            add(RunFile::Use::Shot, fromStartDirectory(setup, shot), quoted("shot:" + shot));
+            add(RunFile::Use::Shot, fromStartDirectory(setup, shot), quote("shot:" + shot, quotedPath));
     }
     std::error_code error;
     const std::filesystem::path gameFolder = std::filesystem::current_path(error);
     for (const std::string_view name : gameFileNames)
-        add(RunFile::Use::Read, (gameFolder / name).string(), "the game's file " + quoted(std::string(name)));
+        add(RunFile::Use::Read, (gameFolder / name).string(), "the game's file " + quote(name, quotedPath));
     files.push_back({RunFile::Use::Written, identifyStandardOutput, "the screen dumps on standard output"});
     return files;
 }
@@ -278,8 +278,9 @@ std::optional<Refusal> prepare(Setup& setup) {
     if (setup.line.dataDirectory) {
         std::filesystem::current_path(pathFromUtf8(*setup.line.dataDirectory), error);
         if (error)
-            return Refusal{statusBadCommandLine, "cannot change to the data directory '" + *setup.line.dataDirectory +
-                                                     "': " + error.message()};
+            return Refusal{statusBadCommandLine, "cannot change to the data directory " +
+                                                     quote(*setup.line.dataDirectory, quotedPath) + ": " +
+                                                     error.message()};
     } else if (std::optional<Refusal> refusal = enterDefaultGameFolder()) {
         return refusal;
     }

@@ -1,5 +1,7 @@
 #include "app/session_outputs.h"
 
+#include "common/escaped_text.h"
+
 namespace froze {
 
 std::optional<std::string> SessionOutputs::open(const Paths& paths) {
@@ -14,7 +16,7 @@ std::optional<std::string> SessionOutputs::open(const Paths& paths) {
         std::string error;
         if (!output.path || output.file.open(*output.path, error)) continue;
         abandon();
-        return "cannot write " + std::string(output.what) + " '" + *output.path + "': " + error;
+        return "cannot write " + std::string(output.what) + " " + quote(*output.path, quotedPath) + ": " + error;
     }
     return std::nullopt;
 }
@@ -24,7 +26,7 @@ std::optional<std::string> SessionOutputs::start() {
         std::string error;
         if (file->start(error)) continue;
         abandon();
-        return "cannot write '" + file->path() + "': " + error;
+        return "cannot write " + quote(file->path(), quotedPath) + ": " + error;
     }
     wav.closeForLater();
     return std::nullopt;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/complaint.h"
+#include "common/escaped_text.h"
 #include "game/flow/dispatcher.h"
 #include "game/state/program.h"
 #include "host/stop_signals.h"
@@ -59,7 +60,7 @@ public:
 private:
     // Said once, however many of its lines were lost.
     void failRecord(ProgramEnd& end) {
-        if (!failed_) failAfterTheEnd(end, "cannot write the record '" + record_.path() + "'");
+        if (!failed_) failAfterTheEnd(end, "cannot write the record " + quote(record_.path(), quotedPath));
         failed_ = true;
     }
 
@@ -120,7 +121,7 @@ SessionResult runSession(Backend& running, SessionOutputs& outputs, std::optiona
     if (!end.message.empty()) args += " " + end.message;
     if (endTime) machine.traceEventAt(*endTime, "end", args);
     if (!outputs.trace.finish()) {
-        complain("cannot write the trace file '" + outputs.trace.path() + "'");
+        complain("cannot write the trace file " + quote(outputs.trace.path(), quotedPath));
         if (end.status == 0) end.status = statusFailure;
     }
     SessionResult result;

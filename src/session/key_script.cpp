@@ -7,6 +7,7 @@
 
 #include "capture/png_writer.h"
 #include "capture/screen_reader.h"
+#include "common/escaped_text.h"
 #include "common/number_text.h"
 #include "common/utf8_path.h"
 #include "common/whole_file.h"
@@ -32,13 +33,11 @@ constexpr std::string_view shotPrefix = "shot:";
 
 bool isScriptSpace(int c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-std::string quoted(std::string_view token) { return "'" + std::string(token) + "'"; }
-
 double parseWaitSeconds(std::string_view token, std::string_view whole) {
     const std::string_view number = token.substr(waitPrefix.size());
     const std::optional<double> seconds = parseDecimal(number);
     if (!seconds || *seconds < 0 || *seconds > maximumWaitSeconds)
-        throw KeyScriptError("bad wait in key script token " + quoted(whole) +
+        throw KeyScriptError("bad wait in key script token " + quotedToken(whole) +
                              ": expected wait:SECONDS with SECONDS from 0 to 86400");
     return *seconds;
 }
@@ -55,11 +54,11 @@ ScriptStep parseStep(std::string_view token, std::string_view whole) {
     } else if (token.starts_with(shotPrefix)) {
         step.kind = ScriptStep::Kind::Shot;
         step.file = std::string(token.substr(shotPrefix.size()));
-        if (step.file.empty()) throw KeyScriptError("key script token " + quoted(whole) + " names no file");
+        if (step.file.empty()) throw KeyScriptError("key script token " + quotedToken(whole) + " names no file");
     } else if (std::optional<Key> key = keyFromToken(token)) {
         step.key = *key;
     } else {
-        throw KeyScriptError("unknown key script token " + quoted(whole));
+        throw KeyScriptError("unknown key script token " + quotedToken(whole));
     }
     return step;
 }
@@ -77,16 +76,15 @@ ScriptToken parseScriptToken(std::string_view token) {
     const std::size_t star = token.rfind('*');
     const bool isShot = token.starts_with(shotPrefix);
     // A lone "*" is the key; in a shot: token a star without a number is part of the file name.
-    const bool repeats = star != std::string_view::npos && star > 0 &&
-                         (!isShot || allDigits(token.substr(star + 1)));
+    const bool repeats = star != std::string_view::npos && star > 0 && (!isShot || allDigits(token.substr(star + 1)));
     if (!repeats) return {parseStep(token, token), 1};
 
     const std::string_view countText = token.substr(star + 1);
     std::uint64_t count = 0;
     const auto [end, error] = std::from_chars(countText.data(), countText.data() + countText.size(), count);
-    if (!allDigits(countText) || error != std::errc{} || end != countText.data() + countText.size() ||
-        count < 1 || count > maximumRepeat)
-        throw KeyScriptError("bad repeat count in key script token " + quoted(token) +
+    if (!allDigits(countText) || error != std::errc{} || end != countText.data() + countText.size() || count < 1 ||
+        count > maximumRepeat)
+        throw KeyScriptError("bad repeat count in key script token " + quotedToken(token) +
                              ": expected TOKEN*N with N from 1 to 1000000000");
     return {parseStep(token.substr(0, star), token), count};
 }
@@ -105,8 +103,10 @@ KeyScript KeyScript::fromText(std::string_view text) {
 
 KeyScript KeyScript::fromFile(const std::string& path) {
     const WholeFile file = readWholeFile(path, maximumScriptFileBytes);
-    if (file.error) throw KeyScriptError("cannot read key script file '" + path + "': " + std::strerror(file.error));
-    if (file.tooLong) throw KeyScriptError("key script file '" + path + "' is longer than 16 MiB");
+    if (file.error)
+        throw KeyScriptError("cannot read key script file " + quote(path, quotedPath) + ": " +
+                             std::strerror(file.error));
+    if (file.tooLong) throw KeyScriptError("key script file " + quote(path, quotedPath) + " is longer than 16 MiB");
     KeyScript script = fromText(file.bytes);
     script.sourceFile_ = path;
     return script;
@@ -131,8 +131,7 @@ std::optional<std::string> KeyScript::readStreamToken() {
     while (c != EOF && isScriptSpace(c)) c = std::getc(stream_);
     std::string token;
     while (c != EOF && !isScriptSpace(c)) {
-        if (token.size() == maximumTokenLength)
-            throw KeyScriptError("key script token longer than 4096 characters");
+        if (token.size() == maximumTokenLength) throw KeyScriptError("key script token longer than 4096 characters");
         token.push_back(static_cast<char>(c));
         c = std::getc(stream_);
     }
@@ -177,14 +176,10 @@ std::vector<std::string> KeyScript::shotFiles() const {
 std::optional<std::string> KeyScript::nextScreenOutput() const {
     const auto output = [](const ScriptStep& step) -> std::optional<std::string> {
         switch (step.kind) {
-            case ScriptStep::Kind::Shot:
-                return "shot:" + step.file;
-            case ScriptStep::Kind::Text:
-                return "text";
-            case ScriptStep::Kind::Attrs:
-                return "attrs";
-            default:
-                return std::nullopt;
+            case ScriptStep::Kind::Shot: return "shot:" + step.file;
+            case ScriptStep::Kind::Text: return "text";
+            case ScriptStep::Kind::Attrs: return "attrs";
+            default: return std::nullopt;
         }
     };
     if (current_ && repeatsLeft_ > 0)
@@ -194,9 +189,12 @@ std::optional<std::string> KeyScript::nextScreenOutput() const {
     return std::nullopt;
 }
 
+std::string quotedToken(std::string_view token) {
+    return quote(token, token.starts_with(shotPrefix) ? quotedPath : quotedTyping);
+}
+
 std::string keysBesideReplayMessage(std::string_view token) {
-    return "a key script beside --replay can only wait, save and print the screen; '" + std::string(token) +
-           "' is a key";
+    return "a key script beside --replay can only wait, save and print the screen; " + quotedToken(token) + " is a key";
 }
 
 KeyScriptPlayer::KeyScriptPlayer(KeyScript script, std::FILE* dumps, std::filesystem::path shotDirectory, Role role)
@@ -236,15 +234,9 @@ void KeyScriptPlayer::playUntilInput(double now, double timeOfDay) {
                 resumeAt_ = now + step->seconds;
                 if (step->seconds > 0) return;
                 break;
-            case ScriptStep::Kind::Shot:
-                saveShot(step->file);
-                break;
-            case ScriptStep::Kind::Text:
-                printDump(textDump(*screen_, timeOfDay));
-                break;
-            case ScriptStep::Kind::Attrs:
-                printDump(attributeDump(*screen_, timeOfDay));
-                break;
+            case ScriptStep::Kind::Shot: saveShot(step->file); break;
+            case ScriptStep::Kind::Text: printDump(textDump(*screen_, timeOfDay)); break;
+            case ScriptStep::Kind::Attrs: printDump(attributeDump(*screen_, timeOfDay)); break;
         }
     }
 }
@@ -261,7 +253,7 @@ void KeyScriptPlayer::saveShot(const std::string& file) {
     if (checkShot_)
         if (const std::optional<std::string> refusal = checkShot_(path, "shot:" + file)) throw KeyScriptError(*refusal);
     if (!writeScreenPng(*screen_, path.string()))
-        throw OutputFailure("cannot write the screenshot '" + path.string() + "'");
+        throw OutputFailure("cannot write the screenshot " + quote(path.string(), quotedPath));
 }
 
 }  // namespace froze

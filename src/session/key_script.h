@@ -24,9 +24,9 @@ struct KeyScriptError : std::runtime_error {
 struct ScriptStep {
     enum class Kind { Press, Wait, Shot, Text, Attrs };
     Kind kind = Kind::Press;
-    Key key;              // Press
-    double seconds = 0;   // Wait
-    std::string file;     // Shot
+    Key key;             // Press
+    double seconds = 0;  // Wait
+    std::string file;    // Shot
 };
 
 // A token of a script: its step and how often it repeats (TOKEN*N).
@@ -78,6 +78,8 @@ private:
 
 // The complaint about a key in a script beside a replay.
 std::string keysBesideReplayMessage(std::string_view token);
+// A token as messages show it: a shot: token as the path it names, any other cut short.
+std::string quotedToken(std::string_view token);
 
 // Plays a key script against the machine's key queue. Keys are typed one at a time: the next one
 // when the program reads the keyboard and the queue is empty (or it waits for a press), and only

@@ -1,4 +1,6 @@
 #pragma once
+// What a record holds, and reading and writing it: the tapes in record_tapes.cpp, the reader in
+// record_reader.cpp, the writer in record_writer.cpp.
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -8,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/key_queue.h"
-#include "session/file_fingerprint.h"
+#include "session/reading_run.h"
+#include "session/record_tapes.h"
 #include "sound/fm_emulator.h"
 
 namespace froze {
@@ -23,81 +25,6 @@ inline constexpr int oldestRecordFormatVersion = 1;
 // A record that cannot be replayed; the message names the problem.
 struct RecordError : std::runtime_error {
     using std::runtime_error::runtime_error;
-};
-
-// Bytes appended in pieces and read back in order, held in blocks of a fixed size so that growing
-// never copies (and for a while doubles) what is held. A piece never straddles two blocks.
-class ByteBlocks {
-public:
-    struct Cursor {
-        std::size_t block = 0;
-        std::size_t offset = 0;
-    };
-    void append(std::string_view piece);
-    // What is held from `at` to the end of its block (moving `at` to the next block when its own
-    // is read to the end); empty at the end of all.
-    std::string_view rest(Cursor& at) const;
-
-private:
-    static constexpr std::size_t blockBytes = 1 << 20;
-    std::vector<std::string> blocks_;
-};
-
-// Clock readings as the record words them, already checked, taken one at a time during the
-// replay: a reading may be given relative to the current time, which only the replay knows.
-// Held as the record's own words, so that it takes no more memory than the record's lines.
-class ReadingTape {
-public:
-    // One checked item of a 't' or 'd' line: "=" (the current time), "+N" or "-N" (N whole
-    // microseconds from it), SECONDS, each but SECONDS perhaps followed by "*K" (K times).
-    void append(std::string_view item, std::uint64_t repeats);
-    // The next reading, given the current time; nullopt once the tape is used up.
-    std::optional<double> next(double current);
-    bool usedUp() const;
-    // How many readings the tape holds in all.
-    std::uint64_t count() const { return count_; }
-
-private:
-    // Hands the run of equal items being gathered to `items_`.
-    void closeRun();
-
-    ByteBlocks items_;     // items, each ended by a space
-    std::string runItem_;  // equal items in a row, even over lines, are held as one
-    std::uint64_t runLength_ = 0;
-    ByteBlocks::Cursor at_;
-    std::string item_;  // the item being repeated
-    std::uint64_t repeatsLeft_ = 0;
-    std::uint64_t count_ = 0;
-};
-
-// The recorded keys with the input call that delivered each, in order.
-class KeyTape {
-public:
-    void append(std::uint64_t call, const Key& key);
-    // The input call of the next key; nullopt once all are taken.
-    std::optional<std::uint64_t> nextCall() const;
-    Key take();
-    std::uint64_t count() const { return count_; }
-
-private:
-    ByteBlocks entries_;  // call, length of the key and the key's bytes, one entry after another
-    ByteBlocks::Cursor at_;
-    std::uint64_t count_ = 0;
-};
-
-// The files the session opened, with their fingerprints, in order.
-class FileTape {
-public:
-    void append(std::string_view name, const FileFingerprint& fingerprint);
-    // The recorded opening of `name` after the one found last for it (the n-th opening of a
-    // name is compared with its n-th recorded opening); nullopt when the record has no more.
-    std::optional<FileFingerprint> nextOpening(const std::string& name);
-    std::uint64_t count() const { return count_; }
-
-private:
-    ByteBlocks entries_;                                  // size, CRC, length of the name and the name
-    std::map<std::string, ByteBlocks::Cursor> resumeAt_;  // where to look for each name's next opening
-    std::uint64_t count_ = 0;
 };
 
 // A session as recorded: everything the program took from outside, in the order it took it.
@@ -122,7 +49,7 @@ SessionRecord parseSessionRecord(std::string_view text);
 // read, is too long or is no good record.
 SessionRecord loadSessionRecord(const std::string& path);
 
-std::string_view oplName(OplCore core);
+inline std::string_view oplName(OplCore core) { return core == OplCore::Mame ? "mame" : "nuked"; }
 
 // Writes a record as the session goes, flushed at every input call, so that whatever ends the
 // program leaves every line up to the last keyboard read or wait. The clock readings since the
@@ -157,12 +84,12 @@ private:
 
     private:
         static constexpr std::size_t maximumLineBytes = 2000;
-        void closeRun();
+        // Writes the item of a closed run at the end of the line.
+        void append(const std::string& item);
 
         char kind_;
         std::string text_;
-        std::string runItem_;
-        std::uint64_t runLength_ = 0;
+        ReadingRun run_;
     };
 
     void add(PendingReadings& pending, double value, double current);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -181,6 +182,68 @@ TEST(SessionRecord, ABadRecordIsRefusedNamingTheProblem) {
     }
 }
 
+TEST(SessionRecord, EveryNumberReadsOnlyInTheOneFormTheWriterWritesAndUpToItsLimit) {
+    const std::string header = "froze-record 2\nopl nuked\nstart 43200\n";
+    const std::string oldHeader = "froze-record 1\nopl nuked\nstart 43200\n";
+    // Seconds are the shortest text of their double, so each value has one spelling.
+    const struct {
+        std::string text;
+        bool accepted;
+    } cases[] = {
+        {header + "t 1\n", true},
+        {header + "t 1.0\n", false},
+        {header + "t 1.5\n", true},
+        {header + "t 1.50\n", false},
+        {header + "t 100\n", true},
+        {header + "t 1e+2\n", false},
+        {header + "t 1e2\n", false},
+        {header + "t 1e+09\n", true},  // the longest time, shorter so than in digits
+        {header + "t 1e09\n", false},
+        {header + "t 1000000000\n", false},
+        {header + "t 1000000000.0000001\n", false},  // the double after it
+        {header + "t 0\n", true},
+        {header + "t 0e0\n", false},
+        {header + "t 0.0\n", false},
+        {header + "t 0.30000000000000004\n", true},
+        {header + "t 0.3000000000000000444\n", false},
+        {header + "t 1e-300\n", true},
+        {header + "t 1.0e-300\n", false},
+        {header + "d 2.5 1.50\n", false},
+        {oldHeader + "t 1.50\n", false},
+        {oldHeader + "d 0e0\n", false},
+        {"froze-record 2\nopl nuked\nstart 86400.99999999999\n", true},
+        {"froze-record 2\nopl nuked\nstart 86401\n", false},
+        {"froze-record 2\nopl nuked\nstart 0.0\n", false},
+        {"froze-record 2\nopl nuked\nstart 1e3\n", false},
+        {"froze-record 2\nopl nuked\nstart 1e+03\n", false},
+        // Whole numbers up to their limits, and one past.
+        {header + "t +1000000000000000\n", true},
+        {header + "t +1000000000000001\n", false},
+        {header + "t =*18446744073709551615\n", true},
+        {header + "t =*18446744073709551616\n", false},
+        {header + "key 18446744073709551615 x\n", true},
+        {header + "key 18446744073709551616 x\n", false},
+        {header + "key 1 chr:255\n", true},
+        {header + "key 1 chr:256\n", false},
+        {header + "file 9223372036854775807 ffffffff a\n", true},
+        {header + "file 9223372036854775808 ffffffff a\n", false},
+        {header + "stop 18446744073709551615\n", true},
+        {header + "stop 0\n", false},
+        {header + "end 255\n", true},
+        {header + "end 256\n", false},
+        {header + "end 0\n", true},
+        {header + "end 00\n", false},
+    };
+    for (const auto& c : cases) {
+        try {
+            parseSessionRecord(c.text);
+            EXPECT_TRUE(c.accepted) << "accepted: " << c.text;
+        } catch (const RecordError& error) {
+            EXPECT_FALSE(c.accepted) << "refused: " << c.text << "\nmessage: " << error.what();
+        }
+    }
+}
+
 TEST(SessionRecord, AMessageShowsOfARecordOnlyAFewPrintableCharacters) {
     const std::string header = "froze-record 2\nopl nuked\nstart 43200\n";
     const struct {
@@ -213,6 +276,36 @@ TEST(SessionRecord, AFileIsRefusedAtItsFirstLineWhenThatIsNoRecordsFirstLine) {
         ADD_FAILURE() << "accepted /dev/zero";
     } catch (const RecordError& error) {
         EXPECT_NE(std::string(error.what()).find("is not a session record"), std::string::npos) << error.what();
+    }
+}
+
+TEST(SessionRecord, AFileCutAnywhereIsRefusedAsCutOrReadsAsFarAsItsLastLine) {
+    // Through the file reader, which reads in pieces: a line it returns must not point into a
+    // buffer it has since grown.
+    const std::string whole = "froze-record 2\nopl nuked\nstart 43200\nt =*2 +5\nkey 1 x\nend 0\n";
+    const testing::TempFolder folder("cuts");
+    for (std::size_t size = 0; size <= whole.size(); ++size) {
+        const std::string cut = whole.substr(0, size);
+        const std::string path = folder.write("cut.record", cut);
+        const std::size_t lines = static_cast<std::size_t>(std::count(cut.begin(), cut.end(), '\n'));
+        const bool name = cut.starts_with("froze-record ");
+        std::string expected;
+        if (!name) {
+            expected = "not a session record";
+        } else if (!cut.ends_with('\n')) {
+            expected = "cut in the middle of line " + std::to_string(lines + 1);
+        } else if (lines < 3) {
+            expected = "line " + std::to_string(lines + 1) + ": missing";
+        }
+        try {
+            const SessionRecord record = loadSessionRecord(path);
+            EXPECT_EQ(expected, "") << "accepted " << size << " bytes";
+            EXPECT_EQ(record.endStatus.has_value(), size == whole.size());
+        } catch (const RecordError& error) {
+            EXPECT_NE(expected, "") << size << " bytes: " << error.what();
+            EXPECT_NE(std::string(error.what()).find(expected), std::string::npos)
+                << size << " bytes: " << error.what();
+        }
     }
 }
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "common/escaped_text.h"
 #include "common/number_text.h"
 #include "machine/key_names.h"
 
@@ -22,34 +22,8 @@ constexpr std::size_t maximumRecordBytes = 512u * 1024 * 1024;
 constexpr std::size_t maximumLineBytes = 64 * 1024;
 // The first line is "froze-record VERSION": anything longer is not a record.
 constexpr std::size_t maximumFirstLineBytes = 32;
-// Thirty years of program time: far beyond any session, and still exact to the microsecond.
-constexpr double maximumProgramSeconds = 1e9;
-// Relative readings count whole microseconds.
-constexpr double microsecondsPerSecond = 1e6;
-constexpr std::uint64_t maximumMicroseconds = 1'000'000'000'000'000;
-// How much of a record's text an error message shows.
-constexpr std::size_t quotedBytes = 40;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// What a message shows of bytes from a record (or of a path): printable ASCII as it is, any other
-// byte as \xHH, and no more than `maximum` bytes of it, so that a hostile record can neither
-// steer the terminal nor flood it.
-std::string printable(std::string_view bytes, std::size_t maximum = quotedBytes) {
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size() && i < maximum; ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-            text += static_cast<char>(byte);
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            text += escaped;
-        }
-    }
-    if (bytes.size() > maximum) text += "...";
-    return text;
-}
 
 // A whole number as the writer writes it: decimal digits, no sign, no leading zero.
 template <typename Number>
@@ -62,34 +36,17 @@ std::optional<Number> parseWhole(std::string_view text) {
     return value;
 }
 
-// Program time as the writer writes it (the shortest text of a double): no sign, no leading zero
-// but the one before the point, and within range.
+// Seconds as the writer writes them, and only so: the shortest text that reads back as the same
+// double, without a sign, and within range.
 std::optional<double> parseSeconds(std::string_view text, double maximum) {
-    if (text.empty() || !isDigit(text[0]) || (text.size() > 1 && text[0] == '0' && isDigit(text[1])) ||
-        text.find('E') != std::string_view::npos || text.ends_with('.'))
-        return std::nullopt;
+    if (text.empty() || !isDigit(text[0])) return std::nullopt;
     const std::optional<double> value = parseDecimal(text);
-    if (!value || !(*value >= 0 && *value <= maximum)) return std::nullopt;
+    if (!value || !(*value >= 0 && *value <= maximum) || shortestDoubleText(*value) != text) return std::nullopt;
     return value;
 }
 
 // The writer escapes control characters and the backslash, in lower case, and nothing else.
-bool needsEscape(unsigned char byte) { return byte < 0x20 || byte == 0x7F || byte == '\\'; }
-
-std::string escapeName(std::string_view name) {
-    std::string text;
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (needsEscape(byte)) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            text += escaped;
-        } else {
-            text += c;
-        }
-    }
-    return text;
-}
+bool needsEscape(unsigned char byte) { return isControlByte(byte) || byte == '\\'; }
 
 int hexDigit(char c) {
     if (isDigit(c)) return c - '0';
@@ -158,25 +115,6 @@ std::vector<std::string_view> words(std::string_view line, std::size_t limit) {
     return parts;
 }
 
-void appendVarint(std::string& bytes, std::uint64_t value) {
-    while (value >= 0x80) {
-        bytes += static_cast<char>((value & 0x7F) | 0x80);
-        value >>= 7;
-    }
-    bytes += static_cast<char>(value);
-}
-
-// Reads a number that appendVarint wrote at the front of `bytes`, and moves past it.
-std::uint64_t readVarint(std::string_view& bytes) {
-    std::uint64_t value = 0;
-    for (int shift = 0;; shift += 7) {
-        const auto byte = static_cast<unsigned char>(bytes.front());
-        bytes.remove_prefix(1);
-        value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-        if (byte < 0x80) return value;
-    }
-}
-
 // An item of a reading line split into its value and how often it repeats ("+3*4": "+3", 4).
 struct ReadingItem {
     std::string_view value;
@@ -224,6 +162,7 @@ public:
     // The next line without its line feed (and without a carriage return before it); throws
     // ReadFailure.
     Line next(std::size_t maximum) {
+        // A view into the text is taken only after the last fill, which may move the text.
         for (;;) {
             const std::string_view rest = text_.substr(at_);
             const std::size_t feed = rest.find('\n', searched_);
@@ -237,8 +176,10 @@ public:
             }
             searched_ = rest.size();
             if (rest.size() > maximum) return {Kind::TooLong, rest.substr(0, maximum)};
-            if (!fill()) return {rest.empty() ? Kind::End : Kind::Cut, rest};
+            if (!fill()) break;
         }
+        const std::string_view rest = text_.substr(at_);
+        return {rest.empty() ? Kind::End : Kind::Cut, rest};
     }
 
 private:
@@ -291,13 +232,13 @@ private:
         if (first.kind == RecordLines::Kind::End || first.kind == RecordLines::Kind::TooLong ||
             !first.text.starts_with(prefix))
             notARecord();
+        // A first line without its line feed may be a longer version cut short.
+        if (first.kind == RecordLines::Kind::Cut) cut();
         const std::string_view versionText = first.text.substr(prefix.size());
         const std::optional<int> version = parseWhole<int>(versionText);
         if (!version || *version < oldestRecordFormatVersion || *version > recordFormatVersion)
-            throw RecordError("record format '" + printable(versionText) +
-                              "' is not known: this froze replays versions " +
+            throw RecordError("record format " + quote(versionText) + " is not known: this froze replays versions " +
                               std::to_string(oldestRecordFormatVersion) + " to " + std::to_string(recordFormatVersion));
-        if (first.kind == RecordLines::Kind::Cut) cut();
         record_.version = *version;
     }
 
@@ -342,11 +283,9 @@ private:
         // A leap second's clock reads 23:59:60.
         const std::string expected = "'start SECONDS' with SECONDS from 0 to below 86401";
         const std::string_view start = headerLine(expected);
-        // A time of day below 86401, with no more digits than the shortest text of its double.
         const std::optional<double> seconds =
             start.starts_with("start ") ? parseSeconds(start.substr(6), 86401) : std::nullopt;
-        if (!seconds || *seconds == 86401 || shortestDoubleText(*seconds) != start.substr(6))
-            fail("expected " + expected);
+        if (!seconds || *seconds == 86401) fail("expected " + expected);
         record_.startTimeOfDay = *seconds;
     }
 
@@ -392,7 +331,7 @@ private:
             if (!status || *status > 255) fail("expected 'end STATUS'");
             record_.endStatus = *status;
         } else {
-            fail("unknown event '" + printable(kind) + "'");
+            fail("unknown event " + quote(kind));
         }
     }
 
@@ -403,7 +342,7 @@ private:
         if (lastKeyCall_ && *call < *lastKeyCall_)
             fail("input call " + std::to_string(*call) + " comes after call " + std::to_string(*lastKeyCall_));
         const std::optional<Key> key = parseKey(parts[2]);
-        if (!key) fail("unknown key '" + printable(parts[2]) + "'");
+        if (!key) fail("unknown key " + quote(parts[2]));
         record_.keys.append(*call, *key);
         lastKeyCall_ = *call;
     }
@@ -431,125 +370,7 @@ private:
     SessionRecord record_;
 };
 
-// The reading that an item of a record stands for, at the current time `current`.
-double readingOf(std::string_view item, double current) {
-    if (item == "=") return current;
-    if (item[0] != '+' && item[0] != '-') return *parseDecimal(item);
-    const auto micros = static_cast<double>(*parseWhole<std::uint64_t>(item.substr(1)));
-    const double base = std::round(current * microsecondsPerSecond);
-    // Only a record made by hand leaves the range a clock can read.
-    const double reading = (item[0] == '+' ? base + micros : base - micros) / microsecondsPerSecond;
-    return std::clamp(reading, 0.0, maximumProgramSeconds);
-}
-
 }  // namespace
-
-void ByteBlocks::append(std::string_view piece) {
-    if (blocks_.empty() || blocks_.back().size() + piece.size() > blocks_.back().capacity()) {
-        blocks_.emplace_back();
-        blocks_.back().reserve(std::max(blockBytes, piece.size()));
-    }
-    blocks_.back() += piece;
-}
-
-std::string_view ByteBlocks::rest(Cursor& at) const {
-    while (at.block < blocks_.size() && at.offset >= blocks_[at.block].size()) at = {at.block + 1, 0};
-    if (at.block >= blocks_.size()) return {};
-    return std::string_view(blocks_[at.block]).substr(at.offset);
-}
-
-void ReadingTape::append(std::string_view item, std::uint64_t repeats) {
-    count_ += repeats;
-    const bool relative = item[0] == '=' || item[0] == '+' || item[0] == '-';
-    if (runLength_ > 0 && relative && item == runItem_) {
-        runLength_ += repeats;
-        return;
-    }
-    closeRun();
-    runItem_ = item;
-    runLength_ = repeats;
-}
-
-void ReadingTape::closeRun() {
-    if (runLength_ == 0) return;
-    if (runLength_ > 1) runItem_ += "*" + std::to_string(runLength_);
-    runItem_ += ' ';
-    items_.append(runItem_);
-    runLength_ = 0;
-}
-
-bool ReadingTape::usedUp() const {
-    ByteBlocks::Cursor at = at_;
-    return repeatsLeft_ == 0 && runLength_ == 0 && items_.rest(at).empty();
-}
-
-std::optional<double> ReadingTape::next(double current) {
-    if (repeatsLeft_ == 0) {
-        closeRun();
-        const std::string_view rest = items_.rest(at_);
-        if (rest.empty()) return std::nullopt;
-        const std::string_view text = rest.substr(0, rest.find(' '));
-        at_.offset += text.size() + 1;
-        const std::size_t star = text.find('*');
-        item_ = text.substr(0, star);
-        repeatsLeft_ = star == std::string_view::npos ? 1 : *parseWhole<std::uint64_t>(text.substr(star + 1));
-    }
-    --repeatsLeft_;
-    return readingOf(item_, current);
-}
-
-void KeyTape::append(std::uint64_t call, const Key& key) {
-    std::string entry;
-    appendVarint(entry, call);
-    entry += static_cast<char>(key.size());
-    entry += key;
-    entries_.append(entry);
-    ++count_;
-}
-
-std::optional<std::uint64_t> KeyTape::nextCall() const {
-    ByteBlocks::Cursor at = at_;
-    std::string_view rest = entries_.rest(at);
-    if (rest.empty()) return std::nullopt;
-    return readVarint(rest);
-}
-
-Key KeyTape::take() {
-    const std::string_view entry = entries_.rest(at_);
-    std::string_view rest = entry;
-    readVarint(rest);
-    const auto length = static_cast<unsigned char>(rest.front());
-    Key key(rest.substr(1, length));
-    at_.offset += entry.size() - rest.size() + 1 + length;
-    return key;
-}
-
-void FileTape::append(std::string_view name, const FileFingerprint& fingerprint) {
-    std::string entry;
-    appendVarint(entry, static_cast<std::uint64_t>(fingerprint.size));
-    appendVarint(entry, fingerprint.crc32);
-    appendVarint(entry, name.size());
-    entry += name;
-    entries_.append(entry);
-    ++count_;
-}
-
-std::optional<FileFingerprint> FileTape::nextOpening(const std::string& name) {
-    ByteBlocks::Cursor& at = resumeAt_[name];
-    for (std::string_view entry = entries_.rest(at); !entry.empty(); entry = entries_.rest(at)) {
-        std::string_view rest = entry;
-        FileFingerprint fingerprint;
-        fingerprint.size = static_cast<std::int64_t>(readVarint(rest));
-        fingerprint.crc32 = static_cast<std::uint32_t>(readVarint(rest));
-        const auto length = static_cast<std::size_t>(readVarint(rest));
-        const bool same = rest.substr(0, length) == name;
-        at.offset += entry.size() - rest.size() + length;
-        if (same) return fingerprint;
-    }
-    return std::nullopt;
-}
-
-std::string_view oplName(OplCore core) { return core == OplCore::Mame ? "mame" : "nuked"; }
 
 SessionRecord parseSessionRecord(std::string_view text) {
     RecordLines lines(text);
@@ -557,7 +378,7 @@ SessionRecord parseSessionRecord(std::string_view text) {
 }
 
 SessionRecord loadSessionRecord(const std::string& path) {
-    const std::string shownPath = printable(path, path.size());
+    const std::string shownPath = escaped(path, quotedPath);
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) throw RecordError("cannot read the record '" + shownPath + "': " + std::strerror(errno));
     try {
@@ -576,90 +397,6 @@ SessionRecord loadSessionRecord(const std::string& path) {
         std::fclose(file);
         throw;
     }
-}
-
-void SessionRecordWriter::header(OplCore opl, double startTimeOfDay) {
-    line(std::string(recordFormatName) + " " + std::to_string(recordFormatVersion));
-    line("opl " + std::string(oplName(opl)));
-    line("start " + shortestDoubleText(startTimeOfDay));
-}
-
-void SessionRecordWriter::PendingReadings::add(double value, double current) {
-    std::string item = "=";
-    if (value != current) {
-        // A reading of whole microseconds is written as its distance from the current time.
-        const double micros = std::round(value * microsecondsPerSecond);
-        const double base = std::round(current * microsecondsPerSecond);
-        if (micros / microsecondsPerSecond == value && std::abs(micros - base) <= maximumMicroseconds) {
-            const auto distance = static_cast<std::int64_t>(micros - base);
-            item = (distance < 0 ? "-" : "+") + std::to_string(distance < 0 ? -distance : distance);
-        } else {
-            item = shortestDoubleText(value);
-        }
-    }
-    // Equal readings in a row are one item; the same relative step in a row too.
-    const bool relative = item[0] == '=' || item[0] == '+' || item[0] == '-';
-    if (runLength_ > 0 && relative && item == runItem_) {
-        ++runLength_;
-        return;
-    }
-    closeRun();
-    runItem_ = std::move(item);
-    runLength_ = 1;
-}
-
-void SessionRecordWriter::PendingReadings::closeRun() {
-    if (runLength_ == 0) return;
-    text_ += ' ';
-    text_ += runItem_;
-    if (runLength_ > 1) text_ += "*" + std::to_string(runLength_);
-    runLength_ = 0;
-}
-
-std::string SessionRecordWriter::PendingReadings::takeLine() {
-    closeRun();
-    if (text_.empty()) return {};
-    // One reading at the current time is the bare kind, as in the first version.
-    std::string line = text_ == " =" ? std::string(1, kind_) : kind_ + text_;
-    text_.clear();
-    return line;
-}
-
-void SessionRecordWriter::add(PendingReadings& pending, double value, double current) {
-    pending.add(value, current);
-    if (pending.tooLong()) writePending();
-}
-
-void SessionRecordWriter::writePending() {
-    for (PendingReadings* pending : {&readings_, &traceReadings_})
-        if (const std::string text = pending->takeLine(); !text.empty()) line(text);
-}
-
-void SessionRecordWriter::key(std::uint64_t call, const Key& key) {
-    writePending();
-    line("key " + std::to_string(call) + " " + tokenOfKey(key));
-}
-
-void SessionRecordWriter::file(const std::string& name, const FileFingerprint& fingerprint) {
-    writePending();
-    char crc[9];
-    std::snprintf(crc, sizeof crc, "%08x", fingerprint.crc32);
-    line("file " + std::to_string(fingerprint.size) + " " + crc + " " + escapeName(name));
-}
-
-void SessionRecordWriter::stop(std::uint64_t call) {
-    writePending();
-    line("stop " + std::to_string(call));
-}
-
-void SessionRecordWriter::end(int status) {
-    writePending();
-    line("end " + std::to_string(status));
-}
-
-void SessionRecordWriter::line(const std::string& text) {
-    if (!ok_) return;
-    ok_ = std::fputs(text.c_str(), out_) >= 0 && std::fputc('\n', out_) != EOF && std::fflush(out_) == 0;
 }
 
 }  // namespace froze
