@@ -24,7 +24,10 @@
 #include "host/file_identity.h"
 #include "host/program_arguments.h"
 #include "host/standard_streams.h"
+#include "host/output_file.h"
 #include "host/stop_signals.h"
+#include "host/write_signals.h"
+#include "machine/forwarding_backend.h"
 #include "machine/machine.h"
 #include "session/key_script.h"
 #include "session/scripted_backend.h"
@@ -88,13 +91,36 @@ std::string soundLength(double seconds) {
     return text;
 }
 
-std::optional<std::string> finishWav(WavRecorder& wav, double endTime, const std::string& path) {
-    if (wav.finish(endTime)) return std::nullopt;
-    if (wav.reachedLimit())
-        return "the WAV file " + quoted(path) + " stops at " + soundLength(wav.secondsKept()) + " of the run's " +
-               soundLength(endTime) + ": the WAV format holds no more";
-    return "cannot write the WAV file " + quoted(path);
+// Renders up to the run's end and closes the file; the message of a failure, or nothing. A file
+// that failed is left a valid WAV of what reached it, or removed when the run made it and it
+// cannot be.
+std::optional<std::string> finishWav(WavRecorder& wav, double endTime, OutputFile& file, const std::string& path) {
+    const bool whole = wav.finish(endTime);
+    if (!wav.valid()) {
+        file.discard();
+    } else if (!file.finish() && whole) {
+        return "cannot write the WAV file " + quoted(path) + ": " + std::strerror(errno);
+    }
+    if (whole) return std::nullopt;
+    if (!wav.failure().empty()) return "cannot write the WAV file " + quoted(path) + ": " + wav.failure();
+    return "the WAV file " + quoted(path) + " stops at " + soundLength(wav.secondsKept()) + " of the run's " +
+           soundLength(endTime) + ": the WAV format holds no more";
 }
+
+// The WAV file keeps up with program time as the run waits, and not only with its last sound:
+// a run that a signal ends while it waits for a key has its sound up to that moment, as its
+// replay will.
+class SoundFollowsTheClock : public ForwardingBackend {
+public:
+    SoundFollowsTheClock(Backend& inner, WavRecorder& wav) : ForwardingBackend(inner), wav_(wav) {}
+    void waitUntil(double deadline) override {
+        inner().waitUntil(deadline);
+        wav_.renderUntil(inner().now());
+    }
+
+private:
+    WavRecorder& wav_;
+};
 
 int runHeadless(Setup& setup) {
     if (const std::optional<std::string> failure = setup.outputs.start()) {
@@ -104,15 +130,18 @@ int runHeadless(Setup& setup) {
     double startTimeOfDay = setup.line.clock.value_or(VirtualClock::noon);
     if (setup.replay) startTimeOfDay = setup.replay->startTimeOfDay;
     std::optional<WavRecorder> wav;
-    if (setup.line.wavPath) wav.emplace(*setup.line.wavPath, setup.line.opl, [] { return stopSignal() != 0; });
+    if (setup.line.wavPath) wav.emplace(setup.outputs.wav.stream(), setup.line.opl, [] { return stopSignal() != 0; });
     DiscardingSoundSink silence;
     KeyScript script = setup.script ? std::move(*setup.script) : KeyScript::fromText("");
     HeadlessBackend headless(startTimeOfDay,
                              KeyScriptPlayer(std::move(script), stdout, setup.startDirectory, scriptRole(setup)),
                              wav ? static_cast<SoundSink&>(*wav) : silence);
+    std::optional<SoundFollowsTheClock> followed;
+    if (wav) followed.emplace(headless, *wav);
 
     SessionEnding ending;
-    if (wav) ending.finishSound = [&] { return finishWav(*wav, headless.now(), *setup.line.wavPath); };
+    if (wav)
+        ending.finishSound = [&] { return finishWav(*wav, headless.now(), setup.outputs.wav, *setup.line.wavPath); };
     ending.finalScreen = [](Machine& machine) {
         const double time = machine.traceTime();
         return textDump(machine.screen(), time) + attributeDump(machine.screen(), time);
@@ -121,7 +150,8 @@ int runHeadless(Setup& setup) {
     ending.afterwards = [&](const SessionResult& result) {
         if (replaying) tellScreenOutputNotDone(result.status, headless.keyScript());
     };
-    return runSession(headless, setup.outputs, std::move(setup.replay), setup.line.opl, ending).status;
+    Backend& running = followed ? static_cast<Backend&>(*followed) : headless;
+    return runSession(running, setup.outputs, std::move(setup.replay), setup.line.opl, ending).status;
 }
 
 #ifdef FROZE_WINDOWED
@@ -334,6 +364,7 @@ int main(int argc, char** argv) {
         froze::complain("cannot open the standard streams");
         return froze::statusFailure;
     }
+    froze::failWritesInsteadOfDying();
     froze::catchStopSignals();
     try {
         return froze::run(argc, argv);

@@ -23,6 +23,10 @@ void failAfterTheEnd(ProgramEnd& end, const std::string& message) {
     if (end.status == 0) end = ProgramEnd{statusFailure, message, true};
 }
 
+// The system's words for why a file could not be written: the error noted when a line failed,
+// or the one that closing it has just left.
+std::string reasonOf(int noted) { return std::strerror(noted ? noted : errno); }
+
 // The recorder or the replayer that the run asks for, around the backend that runs.
 class Session {
 public:
@@ -59,7 +63,8 @@ public:
 private:
     // Said once, however many of its lines were lost.
     void failRecord(ProgramEnd& end) {
-        if (!failed_) failAfterTheEnd(end, "cannot write the record '" + record_.path() + "'");
+        if (!failed_)
+            failAfterTheEnd(end, "cannot write the record '" + record_.path() + "': " + reasonOf(writer_->failure()));
         failed_ = true;
     }
 
@@ -119,7 +124,7 @@ SessionResult runSession(Backend& running, SessionOutputs& outputs, std::optiona
     if (!end.message.empty()) args += " " + end.message;
     if (endTime) machine.traceEventAt(*endTime, "end", args);
     if (!outputs.trace.finish()) {
-        complain("cannot write the trace file '" + outputs.trace.path() + "'");
+        complain("cannot write the trace file '" + outputs.trace.path() + "': " + reasonOf(machine.trace().failure()));
         if (end.status == 0) end.status = statusFailure;
     }
     SessionResult result;

@@ -77,15 +77,14 @@ ScriptToken parseScriptToken(std::string_view token) {
     const std::size_t star = token.rfind('*');
     const bool isShot = token.starts_with(shotPrefix);
     // A lone "*" is the key; in a shot: token a star without a number is part of the file name.
-    const bool repeats = star != std::string_view::npos && star > 0 &&
-                         (!isShot || allDigits(token.substr(star + 1)));
+    const bool repeats = star != std::string_view::npos && star > 0 && (!isShot || allDigits(token.substr(star + 1)));
     if (!repeats) return {parseStep(token, token), 1};
 
     const std::string_view countText = token.substr(star + 1);
     std::uint64_t count = 0;
     const auto [end, error] = std::from_chars(countText.data(), countText.data() + countText.size(), count);
-    if (!allDigits(countText) || error != std::errc{} || end != countText.data() + countText.size() ||
-        count < 1 || count > maximumRepeat)
+    if (!allDigits(countText) || error != std::errc{} || end != countText.data() + countText.size() || count < 1 ||
+        count > maximumRepeat)
         throw KeyScriptError("bad repeat count in key script token " + quoted(token) +
                              ": expected TOKEN*N with N from 1 to 1000000000");
     return {parseStep(token.substr(0, star), token), count};
@@ -131,8 +130,7 @@ std::optional<std::string> KeyScript::readStreamToken() {
     while (c != EOF && isScriptSpace(c)) c = std::getc(stream_);
     std::string token;
     while (c != EOF && !isScriptSpace(c)) {
-        if (token.size() == maximumTokenLength)
-            throw KeyScriptError("key script token longer than 4096 characters");
+        if (token.size() == maximumTokenLength) throw KeyScriptError("key script token longer than 4096 characters");
         token.push_back(static_cast<char>(c));
         c = std::getc(stream_);
     }
@@ -177,14 +175,10 @@ std::vector<std::string> KeyScript::shotFiles() const {
 std::optional<std::string> KeyScript::nextScreenOutput() const {
     const auto output = [](const ScriptStep& step) -> std::optional<std::string> {
         switch (step.kind) {
-            case ScriptStep::Kind::Shot:
-                return "shot:" + step.file;
-            case ScriptStep::Kind::Text:
-                return "text";
-            case ScriptStep::Kind::Attrs:
-                return "attrs";
-            default:
-                return std::nullopt;
+            case ScriptStep::Kind::Shot: return "shot:" + step.file;
+            case ScriptStep::Kind::Text: return "text";
+            case ScriptStep::Kind::Attrs: return "attrs";
+            default: return std::nullopt;
         }
     };
     if (current_ && repeatsLeft_ > 0)
@@ -236,15 +230,9 @@ void KeyScriptPlayer::playUntilInput(double now, double timeOfDay) {
                 resumeAt_ = now + step->seconds;
                 if (step->seconds > 0) return;
                 break;
-            case ScriptStep::Kind::Shot:
-                saveShot(step->file);
-                break;
-            case ScriptStep::Kind::Text:
-                printDump(textDump(*screen_, timeOfDay));
-                break;
-            case ScriptStep::Kind::Attrs:
-                printDump(attributeDump(*screen_, timeOfDay));
-                break;
+            case ScriptStep::Kind::Shot: saveShot(step->file); break;
+            case ScriptStep::Kind::Text: printDump(textDump(*screen_, timeOfDay)); break;
+            case ScriptStep::Kind::Attrs: printDump(attributeDump(*screen_, timeOfDay)); break;
         }
     }
 }
@@ -259,7 +247,7 @@ void KeyScriptPlayer::saveShot(const std::string& file) {
     const std::filesystem::path named = pathFromUtf8(file);
     const std::filesystem::path path = named.is_absolute() ? named : shotDirectory_ / named;
     if (!writeScreenPng(*screen_, path.string()))
-        throw OutputFailure("cannot write the screenshot '" + path.string() + "'");
+        throw OutputFailure("cannot write the screenshot '" + path.string() + "': " + std::strerror(errno));
 }
 
 }  // namespace froze
