@@ -17,6 +17,7 @@
 #include "app/output_clashes.h"
 #include "app/session_outputs.h"
 #include "app/session_runner.h"
+#include "app/wav_output.h"
 #include "backends/headless/headless_backend.h"
 #include "capture/screen_reader.h"
 #include "common/utf8_path.h"
@@ -81,46 +82,6 @@ std::string fromStartDirectory(const Setup& setup, const std::string& path) {
 }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
-// H:MM:SS.hh of sound.
-std::string soundLength(double seconds) {
-    const auto hundredths = static_cast<long long>(std::floor(seconds * 100));
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%02lld", hundredths / 360000, hundredths / 6000 % 60,
-                  hundredths / 100 % 60, hundredths % 100);
-    return text;
-}
-
-// Renders up to the run's end and closes the file; the message of a failure, or nothing. A file
-// that failed is left a valid WAV of what reached it, or removed when the run made it and it
-// cannot be.
-std::optional<std::string> finishWav(WavRecorder& wav, double endTime, OutputFile& file, const std::string& path) {
-    const bool whole = wav.finish(endTime);
-    if (!wav.valid()) {
-        file.discard();
-    } else if (!file.finish() && whole) {
-        return "cannot write the WAV file " + quoted(path) + ": " + std::strerror(errno);
-    }
-    if (whole) return std::nullopt;
-    if (!wav.failure().empty()) return "cannot write the WAV file " + quoted(path) + ": " + wav.failure();
-    return "the WAV file " + quoted(path) + " stops at " + soundLength(wav.secondsKept()) + " of the run's " +
-           soundLength(endTime) + ": the WAV format holds no more";
-}
-
-// The WAV file keeps up with program time as the run waits, and not only with its last sound:
-// a run that a signal ends while it waits for a key has its sound up to that moment, as its
-// replay will.
-class SoundFollowsTheClock : public ForwardingBackend {
-public:
-    SoundFollowsTheClock(Backend& inner, WavRecorder& wav) : ForwardingBackend(inner), wav_(wav) {}
-    void waitUntil(double deadline) override {
-        inner().waitUntil(deadline);
-        wav_.renderUntil(inner().now());
-    }
-
-private:
-    WavRecorder& wav_;
-};
 
 int runHeadless(Setup& setup) {
     if (const std::optional<std::string> failure = setup.outputs.start()) {

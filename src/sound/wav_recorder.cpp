@@ -37,6 +37,15 @@ std::string waveHeader(std::uint64_t samples) {
     return header;
 }
 
+// H:MM:SS.hh of sound.
+std::string soundLength(double seconds) {
+    const auto hundredths = static_cast<long long>(std::floor(seconds * 100));
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%02lld", hundredths / 360000, hundredths / 6000 % 60,
+                  hundredths / 100 % 60, hundredths % 100);
+    return text;
+}
+
 }  // namespace
 
 struct WavRecorder::State {
@@ -160,5 +169,9 @@ const std::string& WavRecorder::failure() const { return state_->failure; }
 bool WavRecorder::valid() const { return state_->valid; }
 
 double WavRecorder::secondsKept() const { return static_cast<double>(state_->written) / Mixer::sampleRate; }
+
+std::string WavRecorder::whereTheSoundStops(double endTime) const {
+    return "stops at " + soundLength(secondsKept()) + " of the run's " + soundLength(endTime);
+}
 
 }  // namespace froze

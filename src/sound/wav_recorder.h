@@ -42,6 +42,9 @@ public:
     bool valid() const;
     // Seconds of sound in the file.
     double secondsKept() const;
+    // "stops at H:MM:SS.hh of the run's H:MM:SS.hh": the sound kept against a run that went on
+    // to program time `endTime`, in hundredths cut down.
+    std::string whereTheSoundStops(double endTime) const;
 
 private:
     struct State;

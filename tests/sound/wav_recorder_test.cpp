@@ -104,6 +104,16 @@ TEST_F(WavRecorderTest, SoundBeyondTheLimitIsLeftOutAndSaidSo) {
     expectWholeFileOf(read(), limit);
 }
 
+// Each field of both lengths, with the hundredths cut down and not rounded up.
+TEST_F(WavRecorderTest, TheLineOfALimitReachedSaysWhereTheSoundStopsAgainstTheRun) {
+    const std::uint64_t limit = 3 * Mixer::sampleRate + Mixer::sampleRate * 276 / 1000;  // 3.276 s
+    WavRecorder recorder(out, OplCore::Nuked, {}, limit);
+    const double endTime = 12 * 3600 + 34 * 60 + 56.789;
+    EXPECT_FALSE(recorder.finish(endTime));
+    EXPECT_EQ(recorder.whereTheSoundStops(endTime), "stops at 0:00:03.27 of the run's 12:34:56.78");
+    EXPECT_EQ(recorder.whereTheSoundStops(59.999), "stops at 0:00:03.27 of the run's 0:00:59.99");
+}
+
 // The header's first size counts 36 bytes and the samples: the limit is the most it can count.
 TEST_F(WavRecorderTest, TheFormatsLimitIsTheMostTheHeaderCanCount) {
     EXPECT_LE(36 + 2 * WavRecorder::formatLimitSamples, 0xFFFFFFFFu);
