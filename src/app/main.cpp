@@ -1,5 +1,4 @@
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -25,10 +24,8 @@
 #include "host/file_identity.h"
 #include "host/program_arguments.h"
 #include "host/standard_streams.h"
-#include "host/output_file.h"
 #include "host/stop_signals.h"
 #include "host/write_signals.h"
-#include "machine/forwarding_backend.h"
 #include "machine/machine.h"
 #include "session/key_script.h"
 #include "session/scripted_backend.h"
