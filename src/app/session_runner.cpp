@@ -56,7 +56,7 @@ public:
         if (replaying_) replaying_->finish();
         if (!recording_) return false;
         recording_->finish(end.status);
-        if (!record_.finish() || !writer_->ok()) failRecord(end);
+        if (!record_.finishWholeLines() || !writer_->ok()) failRecord(end);
         return !failed_;
     }
 
@@ -123,7 +123,7 @@ SessionResult runSession(Backend& running, SessionOutputs& outputs, std::optiona
     std::string args = std::to_string(end.status);
     if (!end.message.empty()) args += " " + end.message;
     if (endTime) machine.traceEventAt(*endTime, "end", args);
-    if (!outputs.trace.finish()) {
+    if (!outputs.trace.finishWholeLines()) {
         complain("cannot write the trace file '" + outputs.trace.path() + "': " + reasonOf(machine.trace().failure()));
         if (end.status == 0) end.status = statusFailure;
     }

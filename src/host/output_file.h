@@ -28,6 +28,10 @@ public:
     void abandon();
     // Closes the stream that start() gave; false when what was written did not all reach the file.
     bool finish();
+    // As finish(), for a file of lines (the trace, the record): one that failed part way is cut
+    // back to its last whole line, so that a record stays one that replays as far as it goes;
+    // one that this run made and that keeps no whole line goes. errno is left as the failure set it.
+    bool finishWholeLines();
     // The file failed and holds nothing worth keeping: closed, and removed when open() made it.
     void discard();
 

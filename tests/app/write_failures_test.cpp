@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -194,13 +195,32 @@ private:
     std::string failure_;
 };
 
-// Before, the WAV's header claimed more than the file held, the lines gave no reason and a
-// failed shot left half a picture.
+// Before, the record was cut in the middle of a line (no replay took it), the WAV's header
+// claimed more than the file held, the lines gave no reason and a failed shot left half a picture.
 TEST_F(WriteFailureTest, AFullDiskIsNamedAndLeavesAValidWavAndNoHalfPicture) {
     const SmallDisk disk(folder() / "disk");
     if (!disk.mounted()) GTEST_SKIP() << "a 200 KiB tmpfs cannot be mounted here: " << disk.failure();
     const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
     const std::string noSpace = std::strerror(ENOSPC);
+    // One page left: the record fills it and fails in the middle of a line (with this start time,
+    // whose line is one byte shorter than noon's, the page ends after a `t` and before its line feed).
+    {
+        std::ofstream filler(at("disk/filler"), std::ios::binary);
+        filler << std::string(49 * 4096, 'x');
+        ASSERT_TRUE(filler.flush()) << "the filler fits";
+    }
+    const Ended record = runFrozeWith(
+        folder(), {"--headless", "--clock", "01:00:00", "--keys", "1 space wait:60", "--record", "disk/r"}, nowhere);
+    EXPECT_EQ(record.status, 1);
+    EXPECT_EQ(record.err, "froze: cannot write the record '" + at("disk/r") + "': " + noSpace + "\n");
+    const std::string kept = readWholeFile(at("disk/r"));
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.back(), '\n') << "the record ends at a whole line";
+    const auto replay =
+        testing::runExecutable(FROZE_EXECUTABLE, {"--headless", "--replay", "disk/r"}, "", folder().string());
+    EXPECT_EQ(replay.status, 0) << replay.err;
+    fs::remove(at("disk/filler"));
+
     const Ended wav =
         runFrozeWith(folder(), {"--headless", "--keys", "1 space wait:30", "--wav", "disk/w.wav"}, nowhere);
     EXPECT_EQ(wav.status, 1);
