@@ -1,11 +1,11 @@
 #include "sound/wav_recorder.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,13 +25,13 @@ std::string waveHeader(std::uint64_t samples) {
     std::string header = "RIFF";
     appendLittleEndian(header, static_cast<std::uint32_t>(headerBytes - 8) + dataBytes, 4);
     header += "WAVEfmt ";
-    appendLittleEndian(header, 16, 4);  // fmt chunk size
-    appendLittleEndian(header, 1, 2);   // PCM
-    appendLittleEndian(header, 1, 2);   // mono
+    appendLittleEndian(header, 16, 4);                                    // fmt chunk size
+    appendLittleEndian(header, 1, 2);                                     // PCM
+    appendLittleEndian(header, 1, 2);                                     // mono
     appendLittleEndian(header, Mixer::sampleRate, 4);
     appendLittleEndian(header, Mixer::sampleRate * bytesPerSample, 4);  // bytes per second
-    appendLittleEndian(header, bytesPerSample, 2);                      // block align
-    appendLittleEndian(header, 16, 2);                                  // bits per sample
+    appendLittleEndian(header, bytesPerSample, 2);                        // block align
+    appendLittleEndian(header, 16, 2);                                    // bits per sample
     header += "data";
     appendLittleEndian(header, dataBytes, 4);
     return header;
@@ -59,6 +59,8 @@ struct WavRecorder::State {
         seekable = std::ftell(file) >= 0;
         write(waveHeader(seekable ? 0 : limitSamples));
     }
+    // A run that ends without finish() (an error that escapes it) still leaves a valid file.
+    ~State() { close(); }
 
     // Once the file has failed, is full or a stop came, the sound goes nowhere.
     bool recording() const { return failure.empty() && !full && !stopped && !finished; }
@@ -96,12 +98,17 @@ struct WavRecorder::State {
         if (failure.empty()) failure = std::strerror(errno ? errno : EIO);
     }
 
-    // Writes the final sizes into the header. After a failure the header is made to count what
-    // reached the file, which a full disk still has room for: it takes no new byte.
+    // Writes the final sizes into the header, once; the file is the caller's to close. After a
+    // failure the header is made to count what reached the file, which a full disk still has
+    // room for: it takes no new byte.
     void close() {
         if (!file) return;
         if (std::fflush(file) != 0) fail();
-        if (!seekable) return;
+        if (seekable) mendHeader();
+        file = nullptr;
+    }
+
+    void mendHeader() {
         std::uint64_t samples = written;
         if (!failure.empty()) {
             std::clearerr(file);
