@@ -33,7 +33,11 @@ std::optional<std::string> SessionOutputs::start() {
 }
 
 void SessionOutputs::abandon() {
-    for (OutputFile* file : {&trace, &record, &wav}) file->abandon();
+    // Those that had started already (a later one failed to) go too.
+    for (OutputFile* file : {&trace, &record, &wav}) {
+        file->abandon();
+        file->discard();
+    }
 }
 
 }  // namespace froze
