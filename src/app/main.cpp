@@ -1,5 +1,4 @@
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -17,6 +16,7 @@
 #include "app/output_clashes.h"
 #include "app/session_outputs.h"
 #include "app/session_runner.h"
+#include "app/wav_output.h"
 #include "backends/headless/headless_backend.h"
 #include "capture/screen_reader.h"
 #include "common/escaped_text.h"
@@ -26,6 +26,7 @@
 #include "host/program_arguments.h"
 #include "host/standard_streams.h"
 #include "host/stop_signals.h"
+#include "host/write_signals.h"
 #include "machine/machine.h"
 #include "session/key_script.h"
 #include "session/scripted_backend.h"
@@ -90,23 +91,6 @@ KeyScriptPlayer scriptPlayer(const Setup& setup, KeyScript script) {
     return player;
 }
 
-// H:MM:SS.hh of sound.
-std::string soundLength(double seconds) {
-    const auto hundredths = static_cast<long long>(std::floor(seconds * 100));
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%02lld", hundredths / 360000, hundredths / 6000 % 60,
-                  hundredths / 100 % 60, hundredths % 100);
-    return text;
-}
-
-std::optional<std::string> finishWav(WavRecorder& wav, double endTime, const std::string& path) {
-    if (wav.finish(endTime)) return std::nullopt;
-    if (wav.reachedLimit())
-        return "the WAV file " + quote(path, quotedPath) + " stops at " + soundLength(wav.secondsKept()) +
-               " of the run's " + soundLength(endTime) + ": the WAV format holds no more";
-    return "cannot write the WAV file " + quote(path, quotedPath);
-}
-
 int runHeadless(Setup& setup) {
     if (const std::optional<std::string> failure = setup.outputs.start()) {
         complain(*failure);
@@ -115,14 +99,17 @@ int runHeadless(Setup& setup) {
     double startTimeOfDay = setup.line.clock.value_or(VirtualClock::noon);
     if (setup.replay) startTimeOfDay = setup.replay->startTimeOfDay;
     std::optional<WavRecorder> wav;
-    if (setup.line.wavPath) wav.emplace(*setup.line.wavPath, setup.line.opl, [] { return stopSignal() != 0; });
+    if (setup.line.wavPath) wav.emplace(setup.outputs.wav.stream(), setup.line.opl, [] { return stopSignal() != 0; });
     DiscardingSoundSink silence;
     KeyScript script = setup.script ? std::move(*setup.script) : KeyScript::fromText("");
     HeadlessBackend headless(startTimeOfDay, scriptPlayer(setup, std::move(script)),
                              wav ? static_cast<SoundSink&>(*wav) : silence);
+    std::optional<SoundFollowsTheClock> followed;
+    if (wav) followed.emplace(headless, *wav);
 
     SessionEnding ending;
-    if (wav) ending.finishSound = [&] { return finishWav(*wav, headless.now(), *setup.line.wavPath); };
+    if (wav)
+        ending.finishSound = [&] { return finishWav(*wav, headless.now(), setup.outputs.wav, *setup.line.wavPath); };
     ending.finalScreen = [](Machine& machine) {
         const double time = machine.traceTime();
         return textDump(machine.screen(), time) + attributeDump(machine.screen(), time);
@@ -131,7 +118,8 @@ int runHeadless(Setup& setup) {
     ending.afterwards = [&](const SessionResult& result) {
         if (replaying) tellScreenOutputNotDone(result.status, headless.keyScript());
     };
-    return runSession(headless, setup.outputs, std::move(setup.replay), setup.line.opl, ending).status;
+    Backend& running = followed ? static_cast<Backend&>(*followed) : headless;
+    return runSession(running, setup.outputs, std::move(setup.replay), setup.line.opl, ending).status;
 }
 
 #ifdef FROZE_WINDOWED
@@ -346,6 +334,7 @@ int main(int argc, char** argv) {
         froze::complain("cannot open the standard streams");
         return froze::statusFailure;
     }
+    froze::failWritesInsteadOfDying();
     froze::catchStopSignals();
     try {
         return froze::run(argc, argv);

@@ -7,9 +7,9 @@
 namespace froze {
 
 // The files a run writes, by the names the command line gives. They are opened before the run,
-// creating what is missing, so that a name that cannot be written is found before anything
-// happens; they are emptied only when the run starts, and a start that fails leaves none of
-// them created.
+// creating what is missing, so that a name that cannot be written (or that another run writes)
+// is found before anything happens; they are emptied only when the run starts, and a start that
+// fails leaves none of them created.
 struct SessionOutputs {
     struct Paths {
         std::optional<std::string> trace;
@@ -26,7 +26,7 @@ struct SessionOutputs {
 
     OutputFile trace;
     OutputFile record;
-    OutputFile wav;  // the WAV recorder writes it by its name
+    OutputFile wav;
 };
 
 }  // namespace froze

@@ -24,6 +24,10 @@ void failAfterTheEnd(ProgramEnd& end, const std::string& message) {
     if (end.status == 0) end = ProgramEnd{statusFailure, message};
 }
 
+// The system's words for why a file could not be written: the error noted when a line failed,
+// or the one that closing it has just left.
+std::string reasonOf(int noted) { return std::strerror(noted ? noted : errno); }
+
 // The recorder or the replayer that the run asks for, around the backend that runs.
 class Session {
 public:
@@ -53,14 +57,15 @@ public:
         if (replaying_) replaying_->finish();
         if (!recording_) return false;
         recording_->finish(end.status);
-        if (!record_.finish() || !writer_->ok()) failRecord(end);
+        if (!record_.finishWholeLines() || !writer_->ok()) failRecord(end);
         return !failed_;
     }
 
 private:
     // Said once, however many of its lines were lost.
     void failRecord(ProgramEnd& end) {
-        if (!failed_) failAfterTheEnd(end, "cannot write the record " + quote(record_.path(), quotedPath));
+        if (!failed_)
+            failAfterTheEnd(end, "cannot write the record " + quote(record_.path(), quotedPath) + ": " + reasonOf(writer_->failure()));
         failed_ = true;
     }
 
@@ -120,8 +125,8 @@ SessionResult runSession(Backend& running, SessionOutputs& outputs, std::optiona
     std::string args = std::to_string(end.status);
     if (!end.message.empty()) args += " " + end.message;
     if (endTime) machine.traceEventAt(*endTime, "end", args);
-    if (!outputs.trace.finish()) {
-        complain("cannot write the trace file " + quote(outputs.trace.path(), quotedPath));
+    if (!outputs.trace.finishWholeLines()) {
+        complain("cannot write the trace file " + quote(outputs.trace.path(), quotedPath) + ": " + reasonOf(machine.trace().failure()));
         if (end.status == 0) end.status = statusFailure;
     }
     SessionResult result;

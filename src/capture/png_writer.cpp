@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -31,14 +32,25 @@ bool writeScreenPng(const Screen& screen, const std::string& path) {
     image.format = PNG_FORMAT_RGB_COLORMAP;
     image.colormap_entries = 256;
     // The file is ours, not libpng's: after a failed write libpng removes the name it was given,
-    // which may be a link, a device or a file that was there before.
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    // which may be a link, a device or a file that was there before. Only a file that this write
+    // created goes again after a failure, so that no half picture is left.
+    std::FILE* file = std::fopen(path.c_str(), "wbx");
+    const bool created = file != nullptr;
+    if (!file) file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
-    bool written = png_image_write_to_stdio(&image, file, 0, pixels.data(), 0, colours.data()) != 0;
+    int failure = 0;
+    const auto note = [&] {
+        if (failure == 0) failure = errno ? errno : EIO;
+    };
+    errno = 0;
+    if (png_image_write_to_stdio(&image, file, 0, pixels.data(), 0, colours.data()) == 0) note();
     png_image_free(&image);
-    if (std::fflush(file) != 0 || std::ferror(file)) written = false;
-    if (std::fclose(file) != 0) written = false;
-    return written;
+    if (std::fflush(file) != 0 || std::ferror(file)) note();
+    if (std::fclose(file) != 0) note();
+    if (failure == 0) return true;
+    if (created) std::remove(path.c_str());
+    errno = failure;
+    return false;
 }
 
 }  // namespace froze

@@ -1,6 +1,32 @@
 #include "host/output_file.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "common/utf8_path.h"
+
 namespace froze {
+
+namespace {
+
+// Where the last whole line of `file` ends: 0 when it holds none, -1 when it cannot be read.
+std::intmax_t endOfLastWholeLine(const std::filesystem::path& file, std::uintmax_t size) {
+    std::ifstream in(file, std::ios::binary);
+    char block[4096];
+    for (std::uintmax_t end = size; end > 0;) {
+        const std::uintmax_t count = std::min<std::uintmax_t>(end, sizeof block);
+        in.seekg(static_cast<std::streamoff>(end - count));
+        if (!in.read(block, static_cast<std::streamsize>(count))) return -1;
+        for (std::uintmax_t at = count; at > 0; --at)
+            if (block[at - 1] == '\n') return static_cast<std::intmax_t>(end - count + at);
+        end -= count;
+    }
+    return 0;
+}
+
+}  // namespace
 
 // Once the run has started the file is a plain stream, the same on every system.
 bool OutputFile::finish() {
@@ -9,6 +35,28 @@ bool OutputFile::finish() {
     const bool closed = std::fclose(stream_) == 0;
     stream_ = nullptr;
     return written && closed;
+}
+
+bool OutputFile::finishWholeLines() {
+    if (!stream_) return true;
+    const bool written = std::fflush(stream_) == 0 && !std::ferror(stream_);
+    if (written) return finish();
+    const int failure = errno;
+    const std::filesystem::path file = pathFromUtf8(path_);
+    std::error_code error;
+    const std::uintmax_t size =
+        std::filesystem::is_regular_file(file, error) ? std::filesystem::file_size(file, error) : 0;
+    const std::intmax_t keep = error || size == 0 ? -1 : endOfLastWholeLine(file, size);
+    if (keep == 0 && created_) {
+        discard();
+    } else {
+        if (keep > 0 && static_cast<std::uintmax_t>(keep) < size)
+            std::filesystem::resize_file(file, static_cast<std::uintmax_t>(keep), error);
+        std::fclose(stream_);
+        stream_ = nullptr;
+    }
+    errno = failure;
+    return false;
 }
 
 }  // namespace froze

@@ -83,6 +83,7 @@ public:
     Backend& backend() { return backend_; }
     double traceTime();  // seconds since midnight, unrounded, for trace lines and screen dumps
     bool tracing() const { return trace_.enabled(); }
+    const Trace& trace() const { return trace_; }
     void traceEvent(std::string_view event, std::string_view args = {});
     // An event stamped with a time read earlier by traceTime().
     void traceEventAt(double timeOfDay, std::string_view event, std::string_view args = {});

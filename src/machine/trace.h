@@ -17,10 +17,15 @@ public:
     // Hands the lines written since the last flush to the file, so that a trace taken after a
     // crash or a kill holds everything up to it. Costs nothing when no line is waiting.
     void flush();
+    // The system's error number of the first line that could not be written, or 0.
+    int failure() const { return failure_; }
 
 private:
+    void noteFailure();
+
     std::FILE* out_ = nullptr;
     bool unflushed_ = false;
+    int failure_ = 0;
 };
 
 }  // namespace froze

@@ -253,7 +253,7 @@ void KeyScriptPlayer::saveShot(const std::string& file) {
     if (checkShot_)
         if (const std::optional<std::string> refusal = checkShot_(path, "shot:" + file)) throw KeyScriptError(*refusal);
     if (!writeScreenPng(*screen_, path.string()))
-        throw OutputFailure("cannot write the screenshot " + quote(path.string(), quotedPath));
+        throw OutputFailure("cannot write the screenshot " + quote(path.string(), quotedPath) + ": " + std::strerror(errno));
 }
 
 }  // namespace froze

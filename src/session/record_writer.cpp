@@ -89,6 +89,7 @@ void SessionRecordWriter::end(int status) {
 void SessionRecordWriter::line(const std::string& text) {
     if (!ok_) return;
     ok_ = std::fputs(text.c_str(), out_) >= 0 && std::fputc('\n', out_) != EOF && std::fflush(out_) == 0;
+    if (!ok_) failure_ = errno ? errno : EIO;
 }
 
 }  // namespace froze

@@ -71,6 +71,8 @@ public:
 
     // False once a line could not be written.
     bool ok() const { return ok_; }
+    // The system's error number of that line, or 0.
+    int failure() const { return failure_; }
 
 private:
     // The readings of one kind not yet written, with a run of equal items collapsed.
@@ -100,6 +102,7 @@ private:
     PendingReadings readings_{'t'};
     PendingReadings traceReadings_{'d'};
     bool ok_ = true;
+    int failure_ = 0;
 };
 
 }  // namespace froze

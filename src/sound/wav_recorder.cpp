@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,18 +37,33 @@ std::string waveHeader(std::uint64_t samples) {
     return header;
 }
 
+// H:MM:SS.hh of sound.
+std::string soundLength(double seconds) {
+    const auto hundredths = static_cast<long long>(std::floor(seconds * 100));
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%02lld", hundredths / 360000, hundredths / 6000 % 60,
+                  hundredths / 100 % 60, hundredths % 100);
+    return text;
+}
+
 }  // namespace
 
 struct WavRecorder::State {
-    State(const std::string& path, OplCore core, std::function<bool()> stop, std::uint64_t limit)
-        : mixer(core), file(std::fopen(path.c_str(), "wb")), stopRequested(std::move(stop)), limitSamples(limit) {
-        const auto header = waveHeader(0);
-        ok = file && std::fwrite(header.data(), 1, header.size(), file) == header.size();
+    State(std::FILE* out, OplCore core, std::function<bool()> stop, std::uint64_t limit)
+        : mixer(core), file(out), stopRequested(std::move(stop)), limitSamples(limit) {
+        if (!file) {
+            failure = "it is not open";
+            valid = false;
+            return;
+        }
+        seekable = std::ftell(file) >= 0;
+        write(waveHeader(seekable ? 0 : limitSamples));
     }
+    // A run that ends without finish() (an error that escapes it) still leaves a valid file.
     ~State() { close(); }
 
     // Once the file has failed, is full or a stop came, the sound goes nowhere.
-    bool recording() const { return ok && !full && !stopped && !finished; }
+    bool recording() const { return failure.empty() && !full && !stopped && !finished; }
 
     // Samples go to the file as program time passes, so a long run needs little memory.
     void renderUntil(double time) {
@@ -55,34 +72,58 @@ struct WavRecorder::State {
         if (!(wanted > static_cast<double>(written))) return;
         full = wanted > static_cast<double>(limitSamples);
         const std::uint64_t target = full ? limitSamples : static_cast<std::uint64_t>(wanted);
-        while (written < target && ok) {
-            // A block is a few milliseconds of work: a stop is noticed within a frame.
-            if (stopRequested && stopRequested()) {
+        for (bool first = true; written < target && failure.empty(); first = false) {
+            // A block is a few milliseconds of work: a stop is noticed within a frame. A stretch of
+            // one block or less (a frame's wait) is always whole, so that a run that a signal ends
+            // between frames has all its sound, as its replay will.
+            if (!first && stopRequested && stopRequested()) {
                 stopped = true;
                 return;
             }
             const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), target - written));
             mixer.render(block.data(), count);
-            writeSamples(count);
+            std::string bytes;
+            bytes.reserve(2 * count);
+            for (std::size_t i = 0; i < count; ++i) appendInt16LittleEndian(bytes, block[i]);
+            write(bytes);
             written += count;
         }
     }
 
-    void writeSamples(std::size_t count) {
-        std::string bytes;
-        bytes.reserve(2 * count);
-        for (std::size_t i = 0; i < count; ++i) appendInt16LittleEndian(bytes, block[i]);
-        if (std::fwrite(bytes.data(), 1, 2 * count, file) != 2 * count) ok = false;
+    void write(const std::string& bytes) {
+        if (failure.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) fail();
     }
 
-    // Writes the final sizes into the header and closes the file.
+    void fail() {
+        if (failure.empty()) failure = std::strerror(errno ? errno : EIO);
+    }
+
+    // Writes the final sizes into the header, once; the file is the caller's to close. After a
+    // failure the header is made to count what reached the file, which a full disk still has
+    // room for: it takes no new byte.
     void close() {
         if (!file) return;
-        const auto header = waveHeader(written);
-        if (std::fseek(file, 0, SEEK_SET) != 0 || std::fwrite(header.data(), 1, header.size(), file) != header.size())
-            ok = false;
-        if (std::fclose(file) != 0) ok = false;
+        if (std::fflush(file) != 0) fail();
+        if (seekable) mendHeader();
         file = nullptr;
+    }
+
+    void mendHeader() {
+        std::uint64_t samples = written;
+        if (!failure.empty()) {
+            std::clearerr(file);
+            const long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+            if (size < static_cast<long>(headerBytes)) {
+                valid = false;
+                return;
+            }
+            samples = static_cast<std::uint64_t>(size - static_cast<long>(headerBytes)) / bytesPerSample;
+        }
+        const auto header = waveHeader(samples);
+        valid = std::fseek(file, 0, SEEK_SET) == 0 &&
+                std::fwrite(header.data(), 1, header.size(), file) == header.size() && std::fflush(file) == 0;
+        if (!valid) fail();
+        if (valid) written = samples;
     }
 
     static constexpr std::size_t blockSamples = 4096;
@@ -90,7 +131,9 @@ struct WavRecorder::State {
     std::FILE* file;
     std::function<bool()> stopRequested;
     std::uint64_t limitSamples;
-    bool ok = false;
+    bool seekable = false;
+    std::string failure;
+    bool valid = true;
     bool full = false;
     bool stopped = false;
     bool finished = false;
@@ -98,10 +141,9 @@ struct WavRecorder::State {
     std::array<std::int16_t, blockSamples> block{};
 };
 
-WavRecorder::WavRecorder(std::string path, OplCore core, std::function<bool()> stopRequested,
-                         std::uint64_t limitSamples)
+WavRecorder::WavRecorder(std::FILE* file, OplCore core, std::function<bool()> stopRequested, std::uint64_t limitSamples)
     : state_(
-          std::make_unique<State>(path, core, std::move(stopRequested), std::min(limitSamples, formatLimitSamples))) {}
+          std::make_unique<State>(file, core, std::move(stopRequested), std::min(limitSamples, formatLimitSamples))) {}
 
 WavRecorder::~WavRecorder() = default;
 
@@ -116,17 +158,27 @@ void WavRecorder::speakerTone(double start, double end, double frequency) {
     if (state_->recording()) state_->mixer.speakerTone(start, end, frequency);
 }
 
+void WavRecorder::renderUntil(double time) { state_->renderUntil(time); }
+
 bool WavRecorder::finish(double endTime) {
     if (!state_->finished) {
         state_->renderUntil(endTime);
         state_->close();
         state_->finished = true;
     }
-    return state_->ok && !state_->full;
+    return state_->failure.empty() && !state_->full;
 }
 
 bool WavRecorder::reachedLimit() const { return state_->full; }
 
+const std::string& WavRecorder::failure() const { return state_->failure; }
+
+bool WavRecorder::valid() const { return state_->valid; }
+
 double WavRecorder::secondsKept() const { return static_cast<double>(state_->written) / Mixer::sampleRate; }
+
+std::string WavRecorder::whereTheSoundStops(double endTime) const {
+    return "stops at " + soundLength(secondsKept()) + " of the run's " + soundLength(endTime);
+}
 
 }  // namespace froze

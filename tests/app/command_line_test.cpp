@@ -15,8 +15,8 @@ namespace {
 using testing::cellsAt;
 using testing::parseDumps;
 using testing::readWholeFile;
-using testing::RunningProgram;
 using testing::runFroze;
+using testing::RunningProgram;
 using testing::ScreenDump;
 
 // The speed question's first choice, then the splash's space bar: the main menu follows.
@@ -27,7 +27,6 @@ std::filesystem::path scratchFile(const std::string& name) {
     std::filesystem::remove_all(folder.path() / name);
     return folder.path() / name;
 }
-
 
 int lineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
@@ -101,7 +100,7 @@ TEST(CommandLine, AValueAfterAnEqualsSignMeansTheSameAsTheNextArgument) {
         std::filesystem::remove(folder / "run.wav");
         const std::pair<const char*, std::string> options[] = {
             {"--data", FROZE_GAME_DIR}, {"--clock", "09:30:00"}, {"--keys", std::string(toMainMenu) + "text"},
-            {"--trace", "run=1.trace"}, {"--wav", "run.wav"},   {"--opl", "mame"}};
+            {"--trace", "run=1.trace"}, {"--wav", "run.wav"},    {"--opl", "mame"}};
         std::vector<std::string> arguments{"--headless"};
         for (const auto& [option, value] : options) {
             if (attached) {
@@ -110,7 +109,8 @@ TEST(CommandLine, AValueAfterAnEqualsSignMeansTheSameAsTheNextArgument) {
                 arguments.insert(arguments.end(), {option, value});
             }
         }
-        Run done{runFroze(arguments, {}, folder.string()), readWholeFile(folder / "run=1.trace"), readWholeFile(folder / "run.wav")};
+        Run done{runFroze(arguments, {}, folder.string()), readWholeFile(folder / "run=1.trace"),
+                 readWholeFile(folder / "run.wav")};
         EXPECT_EQ(done.result.status, 0) << done.result.err;
         return done;
     };
@@ -153,7 +153,8 @@ TEST(HeadlessRun, ShowsTheMainMenuAndEndsWhenTheScriptIsUsedUp) {
 
 TEST(HeadlessRun, ExitFromTheMenuEndsWithStatus0AndTracesKeys) {
     const auto trace = scratchFile("exit.trace");
-    const auto result = runFroze({"--headless", "--trace", trace.string(), "--keys", std::string(toMainMenu) + "up enter"});
+    const auto result =
+        runFroze({"--headless", "--trace", trace.string(), "--keys", std::string(toMainMenu) + "up enter"});
     EXPECT_EQ(result.status, 0) << result.err;
     const std::vector<ScreenDump> dumps = parseDumps(result.out);
     ASSERT_EQ(dumps.size(), 2u);
@@ -177,7 +178,8 @@ TEST(HeadlessRun, AWavFileThatCannotBeWrittenEndsWithStatus1AndTheTraceSaysSo) {
     EXPECT_NE(result.err.find("/dev/full"), std::string::npos) << result.err;
     EXPECT_EQ(parseDumps(result.out).size(), 2u);
     const std::string lines = readWholeFile(trace);
-    EXPECT_NE(lines.find(" end 1 cannot write the WAV file '/dev/full'\n"), std::string::npos) << lines;
+    EXPECT_NE(lines.find(" end 1 cannot write the WAV file '/dev/full': No space left on device\n"), std::string::npos)
+        << lines;
 }
 
 // Runs froze through the shell in the game's folder: first the shell commands `before`, then
@@ -203,7 +205,7 @@ std::string traceEnd(const std::string& lines) {
 TEST(HeadlessRun, AnOutputThatCannotBeWrittenEndsWithStatus1AndOneLineThatSaysWhy) {
     const auto trace = scratchFile("output.trace");
     const std::string shot = (trace.parent_path() / "missing" / "menu.png").string();
-    const std::string shotFailure = "cannot write the screenshot '" + shot + "'";
+    const std::string shotFailure = "cannot write the screenshot '" + shot + "': No such file or directory";
     // Standard output open for reading only: every write to it fails.
     const std::string dumpFailure = "cannot write the screen to standard output: Bad file descriptor";
     struct Case {
@@ -219,7 +221,8 @@ TEST(HeadlessRun, AnOutputThatCannotBeWrittenEndsWithStatus1AndOneLineThatSaysWh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto result = runFrozeAfter("", c.redirection, {"--headless", "--trace", trace.string(), "--keys", c.keys});
+        const auto result =
+            runFrozeAfter("", c.redirection, {"--headless", "--trace", trace.string(), "--keys", c.keys});
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, "froze: " + c.message + "\n");
         EXPECT_EQ(traceEnd(readWholeFile(trace)), "end 1 " + c.message + "\n");
@@ -244,14 +247,14 @@ TEST(HeadlessRun, WithAStandardDescriptorClosedEveryOutputStillGoesWhereItBelong
     const std::string shot = (trace.parent_path() / "missing" / "menu.png").string();
     for (const char* closing : {">&-", "2>&-"}) {
         SCOPED_TRACE(closing);
-        const auto result = runFrozeAfter("", closing,
-                                          {"--headless", "--trace", trace.string(), "--keys",
-                                           std::string(toMainMenu) + "text shot:" + shot});
+        const auto result = runFrozeAfter(
+            "", closing,
+            {"--headless", "--trace", trace.string(), "--keys", std::string(toMainMenu) + "text shot:" + shot});
         EXPECT_EQ(result.status, 1);
         const std::string lines = readWholeFile(trace);
         EXPECT_EQ(lines.find("---"), std::string::npos) << "no screen dump in the trace";
         EXPECT_EQ(lines.find("froze:"), std::string::npos) << "no message in the trace";
-        EXPECT_EQ(traceEnd(lines), "end 1 cannot write the screenshot '" + shot + "'\n");
+        EXPECT_EQ(traceEnd(lines), "end 1 cannot write the screenshot '" + shot + "': No such file or directory\n");
     }
 }
 
@@ -263,7 +266,8 @@ TEST(HeadlessRun, TraceLinesReachTheFileAsTheyHappenAndASignalEndsTheRunCleanly)
     };
     for (const Case& c : {Case{SIGINT, "SIGINT"}, Case{SIGTERM, "SIGTERM"}, Case{SIGHUP, "SIGHUP"}}) {
         SCOPED_TRACE(c.name);
-        RunningProgram froze(FROZE_EXECUTABLE, {"--headless", "--trace", trace.string(), "--keys", "@-"}, FROZE_GAME_DIR);
+        RunningProgram froze(FROZE_EXECUTABLE, {"--headless", "--trace", trace.string(), "--keys", "@-"},
+                             FROZE_GAME_DIR);
         froze.write("1\nspace\ntext\n");
         ASSERT_EQ(parseDumps(froze.readDump(10)).size(), 1u);
         // The program now waits for the next token, at the main menu.

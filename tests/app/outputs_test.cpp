@@ -208,7 +208,7 @@ TEST_F(OutputsTest, AnOutputThatCannotBeWrittenIsToldOnceWithStatus1) {
         SCOPED_TRACE(option);
         const auto result = run({"--headless", "--keys", "1 space", option, "/dev/full"});
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, "froze: cannot write " + std::string(what) + " '/dev/full'\n");
+        EXPECT_EQ(result.err, "froze: cannot write " + std::string(what) + " '/dev/full': No space left on device\n");
     }
 }
 

@@ -28,18 +28,25 @@ struct WavFile {
 
 class WavRecorderTest : public ::testing::Test {
 protected:
+    ~WavRecorderTest() override { close(); }
 
-    WavFile read() const {
+    WavFile read() {
+        close();
         std::ifstream in(path, std::ios::binary);
         return {std::string(std::istreambuf_iterator<char>(in), {})};
+    }
+    void close() {
+        if (out) std::fclose(out);
+        out = nullptr;
     }
 
     testing::TempFolder folder{"wav"};
     std::filesystem::path path = folder.file("sound.wav");
+    std::FILE* out = std::fopen(path.string().c_str(), "wb");
 };
 
 TEST_F(WavRecorderTest, HeaderDescribesMonoPcmAndItsLength) {
-    WavRecorder recorder(path.string(), OplCore::Nuked);
+    WavRecorder recorder(out, OplCore::Nuked);
     ASSERT_TRUE(recorder.finish(1.5));
     const WavFile wav = read();
     const std::uint32_t samples = std::lround(1.5 * Mixer::sampleRate);
@@ -60,7 +67,7 @@ TEST_F(WavRecorderTest, HeaderDescribesMonoPcmAndItsLength) {
 }
 
 TEST_F(WavRecorderTest, RecordsFmAndSpeakerAtTheirProgramTimes) {
-    WavRecorder recorder(path.string(), OplCore::Mame);
+    WavRecorder recorder(out, OplCore::Mame);
     for (auto [reg, value] : sineVoice)
         recorder.fmWrite(0.1, static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(value));
     recorder.fmWrite(0.5, keyOnChannel0.first, keyOnChannel0.second);
@@ -88,13 +95,23 @@ void expectWholeFileOf(const WavFile& wav, std::uint64_t samples) {
 
 TEST_F(WavRecorderTest, SoundBeyondTheLimitIsLeftOutAndSaidSo) {
     constexpr std::uint64_t limit = 10000;
-    WavRecorder recorder(path.string(), OplCore::Nuked, {}, limit);
+    WavRecorder recorder(out, OplCore::Nuked, {}, limit);
     recorder.fmWrite(0.1, keyOnChannel0.first, keyOnChannel0.second);
     recorder.fmWrite(1.0, 0xB0, 0x00);
     EXPECT_FALSE(recorder.finish(2.0));
     EXPECT_TRUE(recorder.reachedLimit());
     EXPECT_DOUBLE_EQ(recorder.secondsKept(), static_cast<double>(limit) / Mixer::sampleRate);
     expectWholeFileOf(read(), limit);
+}
+
+// Each field of both lengths, with the hundredths cut down and not rounded up.
+TEST_F(WavRecorderTest, TheLineOfALimitReachedSaysWhereTheSoundStopsAgainstTheRun) {
+    const std::uint64_t limit = 3 * Mixer::sampleRate + Mixer::sampleRate * 276 / 1000;  // 3.276 s
+    WavRecorder recorder(out, OplCore::Nuked, {}, limit);
+    const double endTime = 12 * 3600 + 34 * 60 + 56.789;
+    EXPECT_FALSE(recorder.finish(endTime));
+    EXPECT_EQ(recorder.whereTheSoundStops(endTime), "stops at 0:00:03.27 of the run's 12:34:56.78");
+    EXPECT_EQ(recorder.whereTheSoundStops(59.999), "stops at 0:00:03.27 of the run's 0:00:59.99");
 }
 
 // The header's first size counts 36 bytes and the samples: the limit is the most it can count.
@@ -104,24 +121,26 @@ TEST_F(WavRecorderTest, TheFormatsLimitIsTheMostTheHeaderCanCount) {
 }
 
 // A stop asked for while a long stretch renders ends the rendering within a block, and the
-// file keeps what was rendered up to then.
-TEST_F(WavRecorderTest, AStopEndsTheRenderingAndKeepsWhatWasRendered) {
+// file keeps what was rendered up to then; a stretch of a block or less (a frame) is never cut.
+TEST_F(WavRecorderTest, AStopEndsTheRenderingOfALongStretchAndKeepsWhatWasRendered) {
     int asked = 0;
-    WavRecorder recorder(path.string(), OplCore::Nuked, [&] { return ++asked > 3; });
+    WavRecorder recorder(out, OplCore::Nuked, [&] { return ++asked > 3; });
     recorder.fmWrite(0.0, keyOnChannel0.first, keyOnChannel0.second);
     recorder.fmWrite(3600.0, 0xB0, 0x00);
     EXPECT_EQ(asked, 4);
+    const double rendered = 4 * 4096.0 / Mixer::sampleRate;
+    recorder.renderUntil(rendered + 100.0 / Mixer::sampleRate);
     EXPECT_TRUE(recorder.finish(7200.0));
     EXPECT_FALSE(recorder.reachedLimit());
-    const WavFile wav = read();
-    expectWholeFileOf(wav, 3 * 4096);
-    EXPECT_DOUBLE_EQ(recorder.secondsKept(), 3 * 4096.0 / Mixer::sampleRate);
+    expectWholeFileOf(read(), 4 * 4096);
+    EXPECT_DOUBLE_EQ(recorder.secondsKept(), rendered);
 }
 
-TEST_F(WavRecorderTest, UnwritableFileIsReported) {
-    WavRecorder recorder((path / "missing-folder" / "x.wav").string(), OplCore::Nuked);
-    recorder.fmWrite(0.1, 0xB0, 0x32);
-    EXPECT_FALSE(recorder.finish(0.2));
+TEST_F(WavRecorderTest, AFileThatIsNotOpenIsReported) {
+    WavRecorder unopened(nullptr, OplCore::Nuked);
+    unopened.fmWrite(0.1, 0xB0, 0x32);
+    EXPECT_FALSE(unopened.finish(0.2));
+    EXPECT_FALSE(unopened.valid());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "render.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "backends/headless/virtual_clock_backend.h"
 #include "game/music/fm_voices.h"
@@ -11,14 +13,14 @@
 
 namespace froze::qvx {
 
-std::string renderSong(const std::string& songPath, const std::string& wavPath, double seconds,
-                       double stepsPerSecond) {
+std::string renderSong(const std::string& songPath, const std::string& wavPath, double seconds, double stepsPerSecond) {
     // Loading deletes an empty file, as the game does; a tool must leave the user's file alone.
     std::error_code error;
     if (!std::filesystem::is_regular_file(songPath, error)) return songPath + ": no such file";
     if (std::filesystem::file_size(songPath, error) < 2) return songPath + ": not a song file (too short)";
 
-    WavRecorder recorder(wavPath, OplCore::Nuked);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> wav(std::fopen(wavPath.c_str(), "wb"), &std::fclose);
+    WavRecorder recorder(wav.get(), OplCore::Nuked);
     VirtualClockBackend backend(12 * 3600.0, &recorder);
     Machine machine(backend);
     SongState song;
@@ -34,7 +36,7 @@ std::string renderSong(const std::string& songPath, const std::string& wavPath, 
         backend.waitUntil(static_cast<double>(k) / stepsPerSecond);
         musicStep(machine, song);
     }
-    if (!recorder.finish(seconds)) return wavPath + ": cannot be written";
+    if (!recorder.finish(seconds) || std::fclose(wav.release()) != 0) return wavPath + ": cannot be written";
     return {};
 }
 

@@ -8,13 +8,25 @@
 #include <cstring>
 
 #include "host/file_identity.h"
-#include "host/files.h"
+#include "host/file_lock.h"
 
 namespace froze {
 
 namespace {
 
 constexpr mode_t newFileMode = 0666;  // less the umask, as any file the user creates
+
+// Removes `path` when it still names, without a link between, the regular file that `descriptor`
+// has open (and that is empty, when `onlyEmpty`). It needs no descriptor of its own, so that it
+// works when a start failed for want of them.
+void removeIfStillTheOpenFile(int descriptor, const std::string& path, bool onlyEmpty) {
+    struct stat opened {};
+    struct stat named {};
+    if (fstat(descriptor, &opened) != 0 || lstat(path.c_str(), &named) != 0) return;
+    if (S_ISREG(named.st_mode) && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino &&
+        (!onlyEmpty || named.st_size == 0))
+        ::unlink(path.c_str());
+}
 
 }  // namespace
 
@@ -23,7 +35,7 @@ OutputFile::~OutputFile() {
     if (descriptor_ >= 0) ::close(descriptor_);
 }
 
-bool OutputFile::open(const std::string& path, std::string& error) {
+OutputFile::Opening OutputFile::open(const std::string& path, std::string& error) {
     path_ = path;
     // Created here only when it was not there, so that a failed start knows what is its own.
     createdPath_ = path;
@@ -39,9 +51,13 @@ bool OutputFile::open(const std::string& path, std::string& error) {
     }
     if (descriptor_ < 0) {
         error = std::strerror(errno);
-        return false;
+        return Opening::Failed;
     }
-    return true;
+    if (!lockForWriting(descriptor_)) {
+        abandon();
+        return Opening::Locked;
+    }
+    return Opening::Open;
 }
 
 bool OutputFile::start(std::string& error) {
@@ -58,16 +74,18 @@ bool OutputFile::start(std::string& error) {
     return true;
 }
 
-void OutputFile::closeForLater() {
-    if (descriptor_ >= 0) ::close(descriptor_);
+void OutputFile::abandon() {
+    if (descriptor_ < 0) return;
+    if (created_) removeIfStillTheOpenFile(descriptor_, createdPath_, true);
+    ::close(descriptor_);
     descriptor_ = -1;
 }
 
-void OutputFile::abandon() {
-    if (descriptor_ < 0) return;
-    ::close(descriptor_);
-    descriptor_ = -1;
-    if (created_) removeEmptyFile(createdPath_);
+void OutputFile::discard() {
+    if (!stream_) return;
+    if (created_) removeIfStillTheOpenFile(fileno(stream_), createdPath_, false);
+    std::fclose(stream_);
+    stream_ = nullptr;
 }
 
 }  // namespace froze

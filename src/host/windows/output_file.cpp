@@ -6,6 +6,7 @@
 
 #include <system_error>
 
+#include "host/file_lock.h"
 #include "host/files.h"
 #include "host/windows/wide_text.h"
 
@@ -27,7 +28,7 @@ OutputFile::~OutputFile() {
     if (descriptor_ >= 0) _close(descriptor_);
 }
 
-bool OutputFile::open(const std::string& path, std::string& error) {
+OutputFile::Opening OutputFile::open(const std::string& path, std::string& error) {
     path_ = path;
     const std::wstring name = wideFromUtf8(path);
     // Created here only when it was not there, so that a failed start knows what is its own.
@@ -36,16 +37,20 @@ bool OutputFile::open(const std::string& path, std::string& error) {
     if (!created_ && GetLastError() == ERROR_FILE_EXISTS) handle = openForWriting(name, OPEN_EXISTING);
     if (handle == INVALID_HANDLE_VALUE) {
         error = systemMessage(GetLastError());
-        return false;
+        return Opening::Failed;
     }
     // Binary: what the program writes reaches the file byte for byte, with no CR added.
     descriptor_ = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     if (descriptor_ < 0) {
         CloseHandle(handle);
         error = "no file descriptor is free";
-        return false;
+        return Opening::Failed;
     }
-    return true;
+    if (!lockForWriting(descriptor_)) {
+        abandon();
+        return Opening::Locked;
+    }
+    return Opening::Open;
 }
 
 bool OutputFile::start(std::string& error) {
@@ -62,9 +67,11 @@ bool OutputFile::start(std::string& error) {
     return true;
 }
 
-void OutputFile::closeForLater() {
-    if (descriptor_ >= 0) _close(descriptor_);
-    descriptor_ = -1;
+void OutputFile::discard() {
+    if (!stream_) return;
+    std::fclose(stream_);
+    stream_ = nullptr;
+    if (created_) DeleteFileW(wideFromUtf8(path_).c_str());
 }
 
 void OutputFile::abandon() {

@@ -100,7 +100,7 @@ TEST_F(WindowsFiles, AnOutputFileTakesTheBytesAsWrittenAndAFailedStartLeavesWhat
     std::string error;
     {
         OutputFile trace;
-        ASSERT_TRUE(trace.open(utf8(folder_ / L"spur \u2744.txt"), error)) << error;
+        ASSERT_EQ(trace.open(utf8(folder_ / L"spur \u2744.txt"), error), OutputFile::Opening::Open) << error;
         ASSERT_TRUE(trace.start(error)) << error;
         std::fputs("12.0000 mode 12\n", trace.stream());
         EXPECT_TRUE(trace.finish());
@@ -111,11 +111,30 @@ TEST_F(WindowsFiles, AnOutputFileTakesTheBytesAsWrittenAndAFailedStartLeavesWhat
     const fs::path existing = write(L"old.wav", "RIFF");
     for (const fs::path& path : {existing, folder_ / L"new.wav"}) {
         OutputFile wav;
-        ASSERT_TRUE(wav.open(utf8(path), error)) << error;
+        ASSERT_EQ(wav.open(utf8(path), error), OutputFile::Opening::Open) << error;
         wav.abandon();
     }
     EXPECT_EQ(fs::file_size(existing), 4u);
     EXPECT_FALSE(fs::exists(folder_ / L"new.wav"));
+}
+
+// A file that one writer holds is refused to a second while the first has it, and only then.
+TEST_F(WindowsFiles, AnOutputFileIsLockedAgainstASecondWriterUntilTheFirstCloses) {
+    const std::string path = utf8(write(L"held.txt", "old"));
+    std::string error;
+    {
+        OutputFile first;
+        ASSERT_EQ(first.open(path, error), OutputFile::Opening::Open) << error;
+        OutputFile second;
+        EXPECT_EQ(second.open(path, error), OutputFile::Opening::Locked);
+    }
+    OutputFile later;
+    EXPECT_EQ(later.open(path, error), OutputFile::Opening::Open) << error;
+    // A device is no file of its own: two writers of it at once are no clash.
+    OutputFile nowhere;
+    OutputFile nowhereAgain;
+    EXPECT_EQ(nowhere.open("NUL", error), OutputFile::Opening::Open) << error;
+    EXPECT_EQ(nowhereAgain.open("NUL", error), OutputFile::Opening::Open) << error;
 }
 
 // Two names of one file are one file; a missing one is known by where it would be made, in
