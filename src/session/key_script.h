@@ -91,7 +91,7 @@ public:
     KeyScriptPlayer(KeyScript script, std::FILE* dumps, std::filesystem::path shotDirectory,
                     Role role = Role::TypesKeys);
 
-    void attach(const Screen& screen, KeyQueue& keys);
+    void attach(const Screen& screen, KeyInput& keys);
     // `now` is program time, `timeOfDay` the same instant as seconds since midnight.
     // Throws ProgramEnd{0} when the script is used up, ProgramEnd{2} for a bad lazy token (and for
     // a key in a watcher's script), OutputFailure when a screen dump or a screenshot cannot be
@@ -112,7 +112,7 @@ private:
     Role role_;
     bool usedUp_ = false;
     const Screen* screen_ = nullptr;
-    KeyQueue* keys_ = nullptr;
+    KeyInput* keys_ = nullptr;
     double resumeAt_ = 0.0;
 };
 

@@ -98,7 +98,7 @@ struct WebBackend::State {
     // In the canvas's own layout, which it takes as it is.
     ShownFrame shown{ShownFrame::Layout::rgbaBytes};
     const Screen* screen = nullptr;
-    KeyQueue* keys = nullptr;
+    KeyInput* keys = nullptr;
     KeyQueue unattachedKeys;
     FramePacing pacing{presentPeriod};
     double lastYield = 0.0;
@@ -161,7 +161,7 @@ WebBackend::WebBackend(OplCore core, WebKeys keys) : state_(std::make_unique<Sta
 
 WebBackend::~WebBackend() { froze_page_attach(nullptr); }
 
-void WebBackend::attach(const Screen& screen, KeyQueue& keys) {
+void WebBackend::attach(const Screen& screen, KeyInput& keys) {
     state_->screen = &screen;
     state_->keys = &keys;
 }

@@ -89,7 +89,7 @@ struct SdlBackend::State {
     StillnessSlack stillness{0.25};
     const Screen* screen = nullptr;
     std::filesystem::path screenshotFolder = ".";
-    KeyQueue* keys = nullptr;
+    KeyInput* keys = nullptr;
     KeyQueue unattachedKeys;
     FramePacing pacing{1.0 / 60.0};  // at the display's refresh once the window is there
     std::optional<double> firstPresent;  // the audio device is opened then
@@ -234,7 +234,7 @@ SdlBackend::~SdlBackend() {
     else SDL_Quit();
 }
 
-void SdlBackend::attach(const Screen& screen, KeyQueue& keys) {
+void SdlBackend::attach(const Screen& screen, KeyInput& keys) {
     state_->screen = &screen;
     state_->keys = &keys;
 }
