@@ -22,6 +22,9 @@ struct LoopPolicy {
     // A program that reads the keyboard without waiting takes in the device's news at most this
     // often (0: at every read).
     double longestBusyStretchSeconds = 0.0;
+    // Every pass of a wait takes in the device's news before it draws; else only its sleeps do
+    // (the page's news comes while it sleeps, and a yield before the first frame delays it).
+    bool waitsTakeInput = true;
     // A frame may carry a polling loop's wait for its next frame past its deadline (never a
     // pause's), or a frame dearer than that wait would go out only once held back too long.
     bool framesMayDelayFrameWaits = false;
@@ -98,7 +101,10 @@ public:
         const double frameBudget = pause || !policy_.framesMayDelayFrameWaits ? deadline : noDeadline;
         inputArrived_ = false;
         for (;;) {
-            takeInputIfDue();
+            if (policy_.waitsTakeInput)
+                takeInput();
+            else
+                deliverRepeats();
             endIfClosed();
             const std::optional<double> nextFrame = presentIfDue(frameBudget);
             if (device_.now() >= endOfWait(deadline, latest)) return;
@@ -150,15 +156,16 @@ private:
         device_.takeInput();
         lastInputTaken_ = device_.now();
         noteNews();
-        device_.keyboard().deliverRepeats(device_.now(), keys_);
+        deliverRepeats();
     }
     // The same, unless the news was taken in less than the longest busy stretch ago.
     void takeInputIfDue() {
         if (device_.now() - lastInputTaken_ >= policy_.longestBusyStretchSeconds)
             takeInput();
         else
-            device_.keyboard().deliverRepeats(device_.now(), keys_);
+            deliverRepeats();
     }
+    void deliverRepeats() { device_.keyboard().deliverRepeats(device_.now(), keys_); }
     void sleepUntil(double until, bool precise) {
         device_.sleepUntil(until, precise);
         lastInputTaken_ = device_.now();

@@ -61,12 +61,14 @@ constexpr double maxTimerLatenessSeconds = 0.004;
 // far more than the game's pass (Firefox and WebKit spend 1 to 2.5 ms of CPU on one), and a key
 // or another event of the page ends the sleep at once. Keys from a record are due at their
 // recorded times whatever the page does: no slack then. A program that computes without waiting
-// still lets the page handle its events every 50 ms. Frames go out during waits, where drawing
+// still lets the page handle its events every 50 ms; a wait lets it as it sleeps, and a yield
+// before its first frame would only put that frame off. Frames go out during waits, where drawing
 // costs the program no time; a program polls the keyboard often without waiting only while keys
 // are queued, and waits soon after.
 LoopPolicy pagePolicy(WebKeys keysFrom) {
     return LoopPolicy{.longestStillSlackSeconds = keysFrom == WebKeys::FromPage ? 30.0 : 0.0,
                       .longestBusyStretchSeconds = 0.05,
+                      .waitsTakeInput = false,
                       .framesMayDelayFrameWaits = true,
                       .presentsDuringReads = false};
 }

@@ -84,6 +84,7 @@ private:
 constexpr LoopPolicy windowLike{.longestStillSlackSeconds = 0.25};
 constexpr LoopPolicy pageLike{.longestStillSlackSeconds = 30.0,
                               .longestBusyStretchSeconds = 0.05,
+                              .waitsTakeInput = false,
                               .framesMayDelayFrameWaits = true,
                               .presentsDuringReads = false};
 
