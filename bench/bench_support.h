@@ -63,7 +63,7 @@ public:
     bool scriptDone() const { return next_ >= script_.size(); }
     double lastKeyTime() const { return lastKeyTime_; }
 
-    void attach(const Screen& screen, KeyQueue& keys) override {
+    void attach(const Screen& screen, KeyInput& keys) override {
         keys_ = &keys;
         ForwardingBackend::attach(screen, keys);
     }
@@ -82,7 +82,7 @@ private:
     double gap_;
     std::size_t next_ = 0;
     double lastKeyTime_ = 0.0;
-    KeyQueue* keys_ = nullptr;
+    KeyInput* keys_ = nullptr;
 };
 
 inline double median(std::vector<double> values) {

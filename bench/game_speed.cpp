@@ -17,7 +17,7 @@ int main() {
     Program program(machine);
     // Steers the target under each flake from the game state; otherwise presses Enter, which
     // answers a briefing and counts as no key during play.
-    backend.typeKeys = [&](KeyQueue& keys, bool) {
+    backend.typeKeys = [&](KeyInput& keys, bool) {
         if (!keys.empty()) return;
         const GameState& game = program.game;
         const float wanted = 5.0f * game.flakeSlot;

@@ -58,7 +58,7 @@ int main() {
     Machine recordedMachine(recording);
     Program recorded(recordedMachine);
     // Steers the target under each flake, as game_speed does; otherwise presses Enter.
-    recordedClock.typeKeys = [&](KeyQueue& keys, bool) {
+    recordedClock.typeKeys = [&](KeyInput& keys, bool) {
         if (!keys.empty()) return;
         const float wanted = 5.0f * recorded.game.flakeSlot;
         if (recorded.game.flakeSlot >= 2 && recorded.game.targetColumn < wanted)
@@ -81,7 +81,7 @@ int main() {
 
     const double cpuStart = bench::cpuSeconds();
     VirtualClockBackend replayedClock;
-    replayedClock.typeKeys = [](KeyQueue&, bool) {};  // the replay brings the keys
+    replayedClock.typeKeys = [](KeyInput&, bool) {};  // the replay brings the keys
     ReplayingBackend replaying(replayedClock, parseSessionRecord(text), stderr);
     Machine replayedMachine(replaying);
     Program replayed(replayedMachine);

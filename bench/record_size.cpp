@@ -41,8 +41,8 @@ class Typist : public ForwardingBackend {
 public:
     using ForwardingBackend::ForwardingBackend;
     std::function<void()> afterRead;
-    KeyQueue& keys() { return *keys_; }
-    void attach(const Screen& screen, KeyQueue& keys) override {
+    KeyInput& keys() { return *keys_; }
+    void attach(const Screen& screen, KeyInput& keys) override {
         keys_ = &keys;
         ForwardingBackend::attach(screen, keys);
     }
@@ -52,7 +52,7 @@ public:
     }
 
 private:
-    KeyQueue* keys_ = nullptr;
+    KeyInput* keys_ = nullptr;
 };
 
 // The replay brings the keys; the clock below it only follows.
@@ -138,7 +138,7 @@ int recordWindowSession(double seconds) {
         bytesAtStart = run.bytes();
     };
     keys.afterRead = [&] {
-        KeyQueue& queue = keys.keys();
+        KeyInput& queue = keys.keys();
         const double t = window->now();
         switch (phase) {
             case Phase::ToMenu:

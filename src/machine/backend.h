@@ -7,7 +7,7 @@
 namespace froze {
 
 class Screen;
-class KeyQueue;
+class KeyInput;
 
 // What a backend supplies: a clock and a way to wait, input, presenting frames, a sound sink.
 // Everything else of the machine lives in the platform core.
@@ -15,8 +15,9 @@ class Backend {
 public:
     virtual ~Backend() = default;
 
-    // Called once by the Machine before anything else: what to present and where keys go.
-    virtual void attach(const Screen& screen, KeyQueue& keys) = 0;
+    // Called once by the Machine before anything else: what to present and where typed keys go
+    // (through the wrappers around this backend to the machine's queue).
+    virtual void attach(const Screen& screen, KeyInput& keys) = 0;
 
     // Program time: seconds since the program started.
     virtual double now() = 0;
@@ -30,7 +31,7 @@ public:
     // frames meanwhile. Returns at once when the deadline has passed.
     virtual void waitUntil(double deadline) = 0;
 
-    // The program is about to look at the key queue: deliver pending input into it.
+    // The program is about to look at the key queue: type the pending input.
     // `waitingForPress` is set while waitForKey waits for a new key, queued ones or not.
     // May throw ProgramEnd (window closed, key script used up).
     virtual void keyboardRead(bool waitingForPress) = 0;

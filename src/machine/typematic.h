@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <optional>
 
 #include "machine/key_queue.h"
@@ -10,15 +11,13 @@ namespace froze {
 // never reach it.
 class Typematic {
 public:
-    static constexpr double repeatDelay = 0.5;
-    static constexpr double repeatPeriod = 1.0 / 10.9;
-    // A PC's keyboard buffer holds 15 keys; repeats beyond that while the program is busy are lost.
-    static constexpr int bufferSize = 15;
+    static constexpr double repeatDelaySeconds = 0.5;
+    static constexpr double repeatPeriodSeconds = 1.0 / 10.9;
 
     // Types `key` at `now`; it repeats while the physical key `id` stays down.
-    void press(int id, Key key, double now, KeyQueue& keys) {
+    void press(int id, Key key, double now, KeyInput& keys) {
         keys.push(key);
-        held_ = Held{id, std::move(key), now + repeatDelay};
+        held_ = Held{id, std::move(key), now + repeatDelaySeconds};
     }
     void release(int id) {
         if (held_ && held_->id == id) held_.reset();
@@ -27,16 +26,15 @@ public:
     void releaseAll() { held_.reset(); }
     bool repeating() const { return held_.has_value(); }
 
-    // Pushes the repeats that fell due up to `now`.
-    void deliverRepeats(double now, KeyQueue& keys) {
+    // Types the repeats that fell due up to `now`. Repeats the keyboard's buffer has no room
+    // for, while the program is busy, are lost, and the rate goes on from `now`.
+    void deliverRepeats(double now, KeyInput& keys) {
         if (!held_) return;
-        int delivered = 0;
-        while (held_->nextRepeat <= now && delivered < bufferSize) {
-            keys.push(held_->key);
-            ++delivered;
-            held_->nextRepeat += repeatPeriod;
+        for (std::size_t typed = 0; held_->nextRepeat <= now && typed < KeyQueue::capacity; ++typed) {
+            if (!keys.push(held_->key)) break;
+            held_->nextRepeat += repeatPeriodSeconds;
         }
-        if (held_->nextRepeat <= now) held_->nextRepeat = now + repeatPeriod;
+        if (held_->nextRepeat <= now) held_->nextRepeat = now + repeatPeriodSeconds;
     }
 
 private:

@@ -200,7 +200,7 @@ std::string keysBesideReplayMessage(std::string_view token) {
 KeyScriptPlayer::KeyScriptPlayer(KeyScript script, std::FILE* dumps, std::filesystem::path shotDirectory, Role role)
     : script_(std::move(script)), dumps_(dumps), shotDirectory_(std::move(shotDirectory)), role_(role) {}
 
-void KeyScriptPlayer::attach(const Screen& screen, KeyQueue& keys) {
+void KeyScriptPlayer::attach(const Screen& screen, KeyInput& keys) {
     screen_ = &screen;
     keys_ = &keys;
 }

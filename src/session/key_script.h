@@ -103,7 +103,7 @@ public:
     // as a bad script does.
     void checkShotsWith(ShotCheck check) { checkShot_ = std::move(check); }
 
-    void attach(const Screen& screen, KeyQueue& keys);
+    void attach(const Screen& screen, KeyInput& keys);
     // `now` is program time, `timeOfDay` the same instant as seconds since midnight.
     // Throws ProgramEnd{0} when the script is used up, ProgramEnd{2} for a bad lazy token (and for
     // a key in a watcher's script, and a refused shot), OutputFailure when a screen dump or a
@@ -125,7 +125,7 @@ private:
     ShotCheck checkShot_;
     bool usedUp_ = false;
     const Screen* screen_ = nullptr;
-    KeyQueue* keys_ = nullptr;
+    KeyInput* keys_ = nullptr;
     double resumeAt_ = 0.0;
 };
 

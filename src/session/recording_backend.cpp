@@ -9,11 +9,6 @@ RecordingBackend::RecordingBackend(Backend& inner, SessionRecordWriter& writer, 
     writer_.header(opl, startTimeOfDay_);
 }
 
-void RecordingBackend::attach(const Screen& screen, KeyQueue& keys) {
-    keys_ = &keys;
-    inner().attach(screen, keys);
-}
-
 double RecordingBackend::now() {
     const double reading = inner().now();
     writer_.reading(reading, current_);
@@ -27,21 +22,33 @@ double RecordingBackend::nowForTrace() {
     return reading;
 }
 
+bool RecordingBackend::push(Key key) {
+    if (!inInputCall_) {
+        if (heldKeys_.size() >= KeyQueue::capacity) return false;
+        heldKeys_.push_back(std::move(key));
+        return true;
+    }
+    if (!keys().push(key)) return false;
+    writer_.key(inputCalls_, key);
+    return true;
+}
+
 template <typename Call>
 void RecordingBackend::inputCall(Call call) {
     ++inputCalls_;
     writer_.inputCall();
-    const std::uint64_t pressesBefore = keys_->pressCount();
+    inInputCall_ = true;
     try {
+        std::deque<Key> held = std::move(heldKeys_);
+        heldKeys_.clear();
+        for (Key& key : held) push(std::move(key));
         call();
     } catch (...) {
+        inInputCall_ = false;
         writer_.stop(inputCalls_);
         throw;
     }
-    // New keys join the back of the queue, and nothing takes keys from it meanwhile.
-    const std::deque<Key>& queued = keys_->queued();
-    const std::size_t arrived = std::min(queued.size(), static_cast<std::size_t>(keys_->pressCount() - pressesBefore));
-    for (std::size_t i = queued.size() - arrived; i < queued.size(); ++i) writer_.key(inputCalls_, queued[i]);
+    inInputCall_ = false;
 }
 
 void RecordingBackend::waitUntil(double deadline) {

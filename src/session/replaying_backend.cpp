@@ -17,14 +17,10 @@ constexpr std::uint64_t maximumCallsWithoutReading = 10000;
 ReplayingBackend::ReplayingBackend(Backend& inner, SessionRecord record, std::FILE* warnings)
     : ForwardingBackend(inner), record_(std::move(record)), warnings_(warnings) {}
 
-void ReplayingBackend::attach(const Screen& screen, KeyQueue& keys) {
-    keys_ = &keys;
-    inner().attach(screen, ignoredKeys_);
-}
-
 double ReplayingBackend::now() {
     const std::optional<double> reading = record_.readings.next(current_);
     if (!reading) throw ProgramEnd{0, {}};
+    if (*reading != current_) lastNews_ = std::max(lastNews_, *reading);
     current_ = *reading;
     callsSinceReading_ = 0;
     // A window keeps to the recorded time; a virtual clock moves on to it.
@@ -51,14 +47,26 @@ void ReplayingBackend::keyboardRead(bool waitingForPress) {
 }
 
 void ReplayingBackend::deliverKeys() {
-    ignoredKeys_ = KeyQueue();
     for (std::optional<std::uint64_t> call = record_.keys.nextCall(); call && *call <= inputCalls_;
-         call = record_.keys.nextCall())
-        keys_->push(record_.keys.take());
+         call = record_.keys.nextCall()) {
+        lastNews_ = current_;
+        // The recording keyboard's buffer took every recorded key; a record that holds more at
+        // once was made elsewhere, and its extra keys are lost as a keyboard would lose them.
+        if (!keys().push(record_.keys.take()) && !warnedOfFullBuffer_) {
+            warnedOfFullBuffer_ = true;
+            warn("the record types more keys at once than the keyboard's buffer holds; the replay may go its own way");
+        }
+    }
 }
 
 void ReplayingBackend::beginInputCall() {
     ++inputCalls_;
+    if (current_ - lastNews_ > longestSilentRecordSeconds) {
+        warn(
+            "the replay has run a day of program time without a key or a clock reading from the record; it ends "
+            "here");
+        throw ProgramEnd{0, {}};
+    }
     if (record_.stop) {
         if (*record_.stop == inputCalls_) throw ProgramEnd{0, {}};
         return;

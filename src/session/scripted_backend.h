@@ -9,9 +9,9 @@ class ScriptedBackend : public ForwardingBackend {
 public:
     ScriptedBackend(Backend& inner, KeyScriptPlayer keys) : ForwardingBackend(inner), keys_(std::move(keys)) {}
 
-    void attach(const Screen& screen, KeyQueue& keys) override {
+    void attach(const Screen& screen, KeyInput& keys) override {
         ForwardingBackend::attach(screen, keys);
-        keys_.attach(screen, keys);
+        keys_.attach(screen, ForwardingBackend::keys());
     }
     void keyboardRead(bool waitingForPress) override {
         ForwardingBackend::keyboardRead(waitingForPress);

@@ -45,11 +45,22 @@ TEST(Typematic, ALongGapGivesAtMostABufferfulAndNoBurstAfter) {
     typematic.press(1, "x", 0.0, keys);
     drain(keys);
     typematic.deliverRepeats(3600.0, keys);
-    EXPECT_EQ(drain(keys).size(), static_cast<std::size_t>(Typematic::bufferSize));
+    EXPECT_EQ(drain(keys).size(), KeyQueue::capacity);
     typematic.deliverRepeats(3600.05, keys);
     EXPECT_TRUE(keys.empty());
-    typematic.deliverRepeats(3600.0 + Typematic::repeatPeriod, keys);
+    typematic.deliverRepeats(3600.0 + Typematic::repeatPeriodSeconds, keys);
     EXPECT_EQ(drain(keys).size(), 1u);
+}
+
+// Keys already queued leave less room: the repeats fill the buffer and no more.
+TEST(Typematic, RepeatsFillOnlyTheRoomLeftInTheBuffer) {
+    Typematic typematic;
+    KeyQueue keys;
+    for (int i = 0; i < 10; ++i) keys.push("q");
+    typematic.press(1, "x", 0.0, keys);
+    typematic.deliverRepeats(60.0, keys);
+    EXPECT_EQ(keys.size(), KeyQueue::capacity);
+    EXPECT_FALSE(keys.push("y"));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ public:
         if (calls_ > 400) throw ProgramEnd{0, "window closed"};
         arrive();
     }
-    void attach(const Screen& screen, KeyQueue& keys) override {
+    void attach(const Screen& screen, KeyInput& keys) override {
         FakeBackend::attach(screen, keys);
         keys_ = &keys;
     }
@@ -45,7 +45,7 @@ private:
     }
     double clock_ = 0.0;
     int calls_ = 0;
-    KeyQueue* keys_ = nullptr;
+    KeyInput* keys_ = nullptr;
 };
 
 // A stretch of program that depends on every clock reading and on when each key arrived, and
@@ -115,6 +115,98 @@ TEST(SessionBackends, AReplayLedOffItsPathEndsInsteadOfWaitingForAKeyForEver) {
     EXPECT_THROW(machine.waitForKey(), ProgramEnd);
     EXPECT_EQ(recordedText(warnings),
               "froze: warning: the replay waits for a key that the record does not hold; it ends here\n");
+}
+
+// The page takes keys while the program waits for a file, between two input calls: the record
+// gives such a key to the next call, and the queue gets it there, as the replay will.
+TEST(SessionBackends, AKeyTypedBetweenInputCallsIsRecordedAndDeliveredInTheNext) {
+    struct BetweenCalls : testing::FakeBackend {
+        void attach(const Screen& screen, KeyInput& keys) override {
+            FakeBackend::attach(screen, keys);
+            input = &keys;
+        }
+        void fileWanted(const std::string&) override { input->push("f"); }
+        KeyInput* input = nullptr;
+    } page;
+    page.endWhenKeysUsedUp = false;
+    const testing::ScratchFile scratch;
+    SessionRecordWriter writer(scratch.get());
+    RecordingBackend recording(page, writer, OplCore::Nuked);
+    const Screen screen;
+    KeyQueue keys;
+    recording.attach(screen, keys);
+    recording.keyboardRead(false);
+    recording.fileWanted("froze.qvx");
+    EXPECT_TRUE(keys.empty());
+    recording.keyboardRead(false);
+    ASSERT_EQ(keys.size(), 1u);
+    recording.finish(0);
+    EXPECT_EQ(parseSessionRecord(recordedText(scratch.get())).keys.nextCall(), 2u);
+}
+
+// A few bytes of record can promise readings, a key or a stop ever so far on; the program waits
+// for them at a still screen, polling (readings that never move the clock) or waiting for a
+// press. The replay ends after a day of program time with nothing from the record.
+TEST(SessionBackends, AReplayEndsADayAfterTheRecordLastGaveItAnything) {
+    const std::string header = "froze-record 2\nopl nuked\nstart 43200\n";
+    const struct {
+        std::string record;
+        bool waitingForPress;
+    } cases[] = {
+        {header + "t =*18446744073709551615\n", false},
+        {header + "t\nstop 18446744073709551615\nend 0\n", true},
+        {header + "t\nkey 18446744073709551615 x\nend 0\n", true},
+        {header + "t =*18446744073709551615\nkey 18446744073709551615 x\nend 0\n", false},
+    };
+    for (const auto& [record, waitingForPress] : cases) {
+        SCOPED_TRACE(record);
+        testing::FakeBackend headless;
+        headless.endWhenKeysUsedUp = false;
+        const testing::ScratchFile scratch;
+        std::FILE* warnings = scratch.get();
+        ReplayingBackend replaying(headless, parseSessionRecord(record), warnings);
+        Machine machine(replaying);
+        try {
+            for (;;) {
+                if (waitingForPress)
+                    machine.waitForKey();
+                else
+                    machine.readKey();
+            }
+        } catch (const ProgramEnd& end) {
+            EXPECT_EQ(end.status, 0);
+        }
+        EXPECT_GT(headless.now(), ReplayingBackend::longestSilentRecordSeconds);
+        EXPECT_LT(headless.now(), ReplayingBackend::longestSilentRecordSeconds + 1.0);
+        EXPECT_EQ(recordedText(warnings),
+                  "froze: warning: the replay has run a day of program time without a key or a clock reading from "
+                  "the record; it ends here\n");
+    }
+}
+
+// A record that types more keys in one input call than a keyboard's buffer holds (none written
+// here does) fills the buffer and loses the rest, as that keyboard would, instead of queueing
+// them all: the replay takes no more memory than its record.
+TEST(SessionBackends, AReplayQueuesNoMoreKeysThanTheKeyboardsBufferHolds) {
+    std::string record = "froze-record 2\nopl nuked\nstart 43200\n";
+    for (int i = 0; i < 1000; ++i) record += "key 1 " + std::string(1, static_cast<char>('a' + i % 26)) + "\n";
+    record += "t\nkey 2 z\nend 0\n";
+    testing::FakeBackend headless;
+    headless.endWhenKeysUsedUp = false;
+    const testing::ScratchFile scratch;
+    std::FILE* warnings = scratch.get();
+    ReplayingBackend replaying(headless, parseSessionRecord(record), warnings);
+    const Screen screen;
+    KeyQueue keys;
+    replaying.attach(screen, keys);
+    replaying.keyboardRead(false);
+    EXPECT_EQ(keys.size(), KeyQueue::capacity);
+    EXPECT_EQ(keys.pop(), "a");
+    replaying.keyboardRead(false);
+    EXPECT_EQ(keys.size(), KeyQueue::capacity);
+    EXPECT_EQ(recordedText(warnings),
+              "froze: warning: the record types more keys at once than the keyboard's buffer holds; the replay may "
+              "go its own way\n");
 }
 
 }  // namespace

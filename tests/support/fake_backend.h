@@ -33,7 +33,7 @@ public:
     explicit FakeBackend(std::vector<Key> keys = {}, double startTimeOfDay = VirtualClock::noon)
         : VirtualClockBackend(startTimeOfDay, &sink_), script_(keys.begin(), keys.end()) {}
 
-    void attach(const Screen& screen, KeyQueue& keys) override {
+    void attach(const Screen& screen, KeyInput& keys) override {
         screen_ = &screen;
         keys_ = &keys;
     }
@@ -61,7 +61,7 @@ public:
 
 protected:
     const Screen& screen() const { return *screen_; }
-    KeyQueue& keys() { return *keys_; }
+    KeyInput& keys() { return *keys_; }
 
 private:
     struct RecordingSink : SoundSink {
@@ -77,7 +77,7 @@ private:
 
     std::deque<Key> script_;
     const Screen* screen_ = nullptr;
-    KeyQueue* keys_ = nullptr;
+    KeyInput* keys_ = nullptr;
     RecordingSink sink_;
 };
 

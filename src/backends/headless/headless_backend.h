@@ -11,7 +11,7 @@ class HeadlessBackend : public Backend {
 public:
     HeadlessBackend(double startTimeOfDay, KeyScriptPlayer keys, SoundSink& sound);
 
-    void attach(const Screen& screen, KeyQueue& keys) override { keys_.attach(screen, keys); }
+    void attach(const Screen& screen, KeyInput& keys) override { keys_.attach(screen, keys); }
     double now() override { return clock_.now(); }
     double startTimeOfDay() override { return clock_.startTimeOfDay(); }
     void waitUntil(double deadline) override { clock_.waitUntil(deadline); }

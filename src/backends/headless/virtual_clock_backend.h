@@ -16,7 +16,7 @@ public:
     explicit VirtualClockBackend(double startTimeOfDay = VirtualClock::noon, SoundSink* sink = nullptr)
         : clock_(startTimeOfDay), sink_(sink ? sink : &discard_) {}
 
-    void attach(const Screen&, KeyQueue& keys) override { keys_ = &keys; }
+    void attach(const Screen&, KeyInput& keys) override { keys_ = &keys; }
     double now() override { return clock_.now(); }
     double startTimeOfDay() override { return clock_.startTimeOfDay(); }
     void waitUntil(double deadline) override { clock_.waitUntil(deadline); }
@@ -26,7 +26,7 @@ public:
     }
     SoundSink& sound() override { return *sink_; }
 
-    std::function<void(KeyQueue& keys, bool waitingForPress)> typeKeys;
+    std::function<void(KeyInput& keys, bool waitingForPress)> typeKeys;
 
 protected:
     VirtualClock& clock() { return clock_; }
@@ -35,7 +35,7 @@ private:
     VirtualClock clock_;
     DiscardingSoundSink discard_;
     SoundSink* sink_;
-    KeyQueue* keys_ = nullptr;
+    KeyInput* keys_ = nullptr;
 };
 
 }  // namespace froze

@@ -21,7 +21,6 @@ public:
     explicit FramePacing(double refreshPeriod) : refreshPeriod_(refreshPeriod) {}
 
     void setRefreshPeriod(double seconds) { refreshPeriod_ = seconds; }
-    double refreshPeriod() const { return refreshPeriod_; }
 
     // Nothing when a frame may go out at program time `t`; else the time from which it may.
     std::optional<double> notBefore(double t) const {

@@ -26,8 +26,6 @@ public:
     void speakerTone(double start, double end, double frequency) override;
 
     Mixer& mixer() { return mixer_; }
-    // Program time at which the latest sound event written ends (-1 before the first).
-    double lastEventEnd() const { return lastEventEnd_; }
     // `seconds` of output buffering: where an event stamped now is heard.
     void setLatency(double seconds);
     // Fills `out` with `frames` samples at `outputRate` Hz, for program time `now`.

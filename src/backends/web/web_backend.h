@@ -21,7 +21,7 @@ public:
     WebBackend(const WebBackend&) = delete;
     WebBackend& operator=(const WebBackend&) = delete;
 
-    void attach(const Screen& screen, KeyQueue& keys) override;
+    void attach(const Screen& screen, KeyInput& keys) override;
     double now() override;
     double startTimeOfDay() override;
     void waitUntil(double deadline) override;

@@ -25,7 +25,7 @@ std::optional<Key> namedKey(std::string_view key, unsigned modifiers) {
         if (key == name) return extendedKey(code);
     if (key == "Enter") return Key{"\r"};
     if (key == "Escape") return Key{"\x1b"};
-    if (key == "Tab") return (modifiers & WebKeyboard::shift) ? extendedKey(15) : Key{"\t"};
+    if (key == "Tab") return (modifiers & WebKeyboard::shift) ? extendedKey(scan::shiftTab) : Key{"\t"};
     if (key == "Backspace") return Key{"\b"};
     if (key == "F11") return extendedKey(scan::f11);
     if (key == "F12") return extendedKey(scan::f12);
@@ -57,7 +57,7 @@ int WebKeyboard::idOf(std::string_view code) {
     return static_cast<int>(codes_.size() - 1);
 }
 
-bool WebKeyboard::press(std::string_view key, std::string_view code, unsigned modifiers, double now, KeyQueue& keys) {
+bool WebKeyboard::press(std::string_view key, std::string_view code, unsigned modifiers, double now, KeyInput& keys) {
     const std::optional<Key> typed = pcKey(key, modifiers);
     if (!typed) return false;
     // Like a PC keyboard, only the key pressed last repeats.

@@ -21,11 +21,11 @@ public:
     static std::optional<Key> pcKey(std::string_view key, unsigned modifiers);
 
     // Returns whether the key types a PC key (the page then keeps the event from the browser).
-    bool press(std::string_view key, std::string_view code, unsigned modifiers, double now, KeyQueue& keys);
+    bool press(std::string_view key, std::string_view code, unsigned modifiers, double now, KeyInput& keys);
     void release(std::string_view code);
     // Focus lost or the page hidden: the key-up may never arrive, so nothing stays held.
     void releaseAll() { typematic_.releaseAll(); }
-    void deliverRepeats(double now, KeyQueue& keys) { typematic_.deliverRepeats(now, keys); }
+    void deliverRepeats(double now, KeyInput& keys) { typematic_.deliverRepeats(now, keys); }
     bool keyHeld() const { return typematic_.repeating(); }
 
 private:

@@ -2,16 +2,13 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <limits>
 #include <optional>
 #include <string_view>
+#include <utility>
 
-#include "backends/present/frame_pacing.h"
-#include "backends/present/stillness_slack.h"
+#include "backends/present/present_loop.h"
 #include "backends/window/sdl_audio.h"
 #include "backends/window/sdl_keyboard.h"
 #include "backends/window/sdl_presenter.h"
@@ -20,17 +17,14 @@
 #include "capture/png_writer.h"
 #include "host/clock.h"
 #include "machine/key_queue.h"
-#include "machine/program_end.h"
 #include "machine/screen.h"
-#include "sound/activity_noting_sink.h"
-#include "sound/discarding_sound_sink.h"
 
 namespace froze {
 
 namespace {
 
 // The final screen looks for news this often when nothing else wakes it.
-constexpr double holdingWake = 0.25;
+constexpr double holdingWakeSeconds = 0.25;
 
 // The first free froze-NNNN.png in `folder`.
 std::optional<std::string> nextScreenshotName(const std::filesystem::path& folder) {
@@ -56,147 +50,136 @@ bool hasDisplay() {
 
 }  // namespace
 
-struct SdlBackend::State {
-    explicit State(OplCore core) : audio(core, [this] { return now(); }) {}
+// The window under the loop: SDL's events, the presenter, the audio device.
+class SdlDevice {
+public:
+    SdlDevice(KeyInput& keys, OplCore core) : keys_(keys), audio_(core, [this] { return now(); }) {}
 
-    double now() const { return monotonicSeconds() - start; }
+    // False, with `error` set, when no window can be opened.
+    bool open(std::string& error) {
+        if (!presenter_.open(error)) return false;
+        X11Watch::watch(presenter_.window());
+        events_.emplace(presenter_.window());
+        return true;
+    }
+    double refreshPeriod() const { return presenter_.refreshPeriod(); }
+    void showing(const Screen& screen) { screen_ = &screen; }
+    void saveScreenshotsIn(const std::filesystem::path& folder) { screenshotFolder_ = folder; }
+    // Any key typed since last asked (the final screen waits for one).
+    bool takeKeyPress() { return std::exchange(keyPressed_, false); }
 
+    double now() const { return monotonicSeconds() - start_; }
+    void takeInput() {
+        events_->pump();
+        handleEvents();
+    }
+    void sleepUntil(double until, bool precise) {
+        events_->sleepUntil(start_ + until, precise);
+        handleEvents();
+    }
+    bool takeInputNews() { return std::exchange(inputNews_, false); }
+    bool closeRequested() const { return closeRequested_; }
+    bool wantsPresent(const Screen& screen) const { return presenter_.wantsPresent(screen); }
+    bool present(const Screen& screen, double) {
+        if (!presenter_.present(screen)) return false;
+        if (!audioOpened_) {
+            audioOpened_ = true;
+            // Opening the device can take a tenth of a second; the window comes first. Sound
+            // made until then waits in the mixer.
+            std::string why;
+            if (!audio_.open(why))
+                std::fprintf(stderr, "froze: no sound device to play on (%s): the game plays silent\n", why.c_str());
+        }
+        return true;
+    }
+    SoundSink* audioOutput() { return !audioOpened_ || audio_.active() ? &audio_.mixer() : nullptr; }
+    SdlKeyboard& keyboard() { return keyboard_; }
+
+private:
     void handle(const SDL_Event& event);
     // Handles what SDL's queue holds.
     void handleEvents();
-    // Takes in the window system's news and handles it.
-    void pumpEvents();
-    // Sleeps until an event comes or program time reaches `until` (`precise`: see
-    // WindowEvents::sleepUntil), and handles what came.
-    void waitForEvent(double until, bool precise);
-    // Presents when the screen or the window has news, a display refresh has passed since the
-    // last frame and a frame can be drawn before `finishBy`; returns when the next frame may go
-    // out if one is still waiting.
-    std::optional<double> presentIfDue(double finishBy = std::numeric_limits<double>::infinity());
-    // How much later than its deadline a wait for the next frame may end at `t`.
-    double frameSlack(double t);
     void saveScreenshot();
 
-    double start = monotonicSeconds();
-    double timeOfDayAtStart = localTimeOfDay();
-    SdlPresenter presenter;
-    std::optional<WindowEvents> events;  // once the window is there
-    SdlKeyboard keyboard;
-    SdlAudio audio;
-    DiscardingSoundSink silence;
-    ActivityNotingSink sound;
-    // A still window wakes a few times a second: any key ends its sleep on the X connection.
-    StillnessSlack stillness{0.25};
-    const Screen* screen = nullptr;
-    std::filesystem::path screenshotFolder = ".";
-    KeyQueue* keys = nullptr;
-    KeyQueue unattachedKeys;
-    FramePacing pacing{1.0 / 60.0};  // at the display's refresh once the window is there
-    std::optional<double> firstPresent;  // the audio device is opened then
-    bool closeRequested = false;
-    bool keyPressed = false;  // any key typed since holdFinalScreen began looking
-    bool keyArrived = false;  // a key event came during the current wait
+    KeyInput& keys_;
+    double start_ = monotonicSeconds();
+    SdlPresenter presenter_;
+    std::optional<WindowEvents> events_;  // once the window is there
+    SdlKeyboard keyboard_;
+    SdlAudio audio_;
+    const Screen* screen_ = nullptr;
+    std::filesystem::path screenshotFolder_ = ".";
+    bool audioOpened_ = false;
+    bool closeRequested_ = false;
+    bool keyPressed_ = false;
+    bool inputNews_ = false;
 };
 
-void SdlBackend::State::saveScreenshot() {
-    if (screen == nullptr) return;
-    const std::optional<std::string> name = nextScreenshotName(screenshotFolder);
-    if (!name || !writeScreenPng(*screen, *name))
-        std::fprintf(stderr, "froze: cannot save a screenshot in '%s'\n", screenshotFolder.string().c_str());
+void SdlDevice::saveScreenshot() {
+    if (screen_ == nullptr) return;
+    const std::optional<std::string> name = nextScreenshotName(screenshotFolder_);
+    if (!name || !writeScreenPng(*screen_, *name))
+        std::fprintf(stderr, "froze: cannot save a screenshot in '%s'\n", screenshotFolder_.string().c_str());
 }
 
-void SdlBackend::State::handle(const SDL_Event& event) {
+void SdlDevice::handle(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT:
-            closeRequested = true;
-            return;
+        case SDL_QUIT: closeRequested_ = true; return;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: closeRequested = true; break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: keyboard.releaseAll(); break;
+                case SDL_WINDOWEVENT_CLOSE: closeRequested_ = true; break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: keyboard_.releaseAll(); break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN: presenter.invalidate(); break;
+                case SDL_WINDOWEVENT_SHOWN: presenter_.invalidate(); break;
                 default: break;
             }
             return;
         case SDL_SYSWMEVENT:
             X11Watch::handle(event);
-            if (X11Watch::windowLost()) closeRequested = true;
+            if (X11Watch::windowLost()) closeRequested_ = true;
             return;
-        case SDL_RENDER_TARGETS_RESET: presenter.renderReset(false); return;
-        case SDL_RENDER_DEVICE_RESET: presenter.renderReset(true); return;
+        case SDL_RENDER_TARGETS_RESET: presenter_.renderReset(false); return;
+        case SDL_RENDER_DEVICE_RESET: presenter_.renderReset(true); return;
         case SDL_KEYDOWN:
             if (SdlKeyboard::isHostKey(event.key)) {
                 if (event.key.repeat == 0) {
-                    if (event.key.keysym.sym == SDLK_PRINTSCREEN) saveScreenshot();
-                    else presenter.toggleFullscreen();
+                    if (event.key.keysym.sym == SDLK_PRINTSCREEN)
+                        saveScreenshot();
+                    else
+                        presenter_.toggleFullscreen();
                 }
                 return;
             }
-            if (event.key.repeat == 0 && !SdlKeyboard::isModifier(event.key.keysym.sym)) keyPressed = true;
-            keyArrived = true;
-            stillness.noteActivity(now());
-            keyboard.handle(event, now(), *keys);
+            if (event.key.repeat == 0 && !SdlKeyboard::isModifier(event.key.keysym.sym)) keyPressed_ = true;
+            inputNews_ = true;
+            keyboard_.handle(event, now(), keys_);
             return;
         case SDL_KEYUP:
         case SDL_TEXTINPUT:
-            keyArrived = true;
-            stillness.noteActivity(now());
-            keyboard.handle(event, now(), *keys);
+            inputNews_ = true;
+            keyboard_.handle(event, now(), keys_);
             return;
-        default:
-            return;
+        default: return;
     }
 }
 
-void SdlBackend::State::handleEvents() {
+void SdlDevice::handleEvents() {
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
-    if (X11Watch::windowLost()) closeRequested = true;
+    if (X11Watch::windowLost()) closeRequested_ = true;
 }
 
-void SdlBackend::State::pumpEvents() {
-    const double t = now();
-    events->pump();
-    handleEvents();
-    keyboard.deliverRepeats(t, *keys);
-}
+struct SdlBackend::State {
+    explicit State(OplCore core) : loop(windowPolicy, 1.0 / 60.0, core) {}
 
-void SdlBackend::State::waitForEvent(double until, bool precise) {
-    events->sleepUntil(start + until, precise);
-    handleEvents();
-}
+    // A still window wakes a few times a second: any key ends its sleep on the X connection.
+    static constexpr LoopPolicy windowPolicy{.longestStillSlackSeconds = 0.25};
 
-std::optional<double> SdlBackend::State::presentIfDue(double finishBy) {
-    if (screen == nullptr || !presenter.wantsPresent(*screen)) return std::nullopt;
-    const double t = now();
-    if (const std::optional<double> allowedAt = pacing.notBefore(t)) return allowedAt;
-    // A frame must not make a pause late; it goes out after the pause instead.
-    if (!pacing.mayDraw(t, finishBy)) return std::nullopt;
-    const bool presented = presenter.present(*screen);
-    pacing.noteCost(now() - t);
-    if (presented) {
-        pacing.presented(t);
-        stillness.noteActivity(t);
-        if (!firstPresent) {
-            firstPresent = t;
-            // Opening the device can take a tenth of a second; the window comes first. Sound
-            // made until then waits in the mixer.
-            std::string why;
-            if (!audio.open(why))
-                std::fprintf(stderr, "froze: no sound device to play on (%s): the game plays silent\n", why.c_str());
-        }
-    }
-    return std::nullopt;
-}
-
-double SdlBackend::State::frameSlack(double t) {
-    stillness.noteActivity(sound.lastEventEnd());
-    const bool keyInPlay = !keys->empty() || keyboard.keyHeld() || (screen != nullptr && presenter.wantsPresent(*screen));
-    return stillness.frameSlack(t, keyInPlay);
-}
+    double timeOfDayAtStart = localTimeOfDay();
+    PresentLoop<SdlDevice> loop;  // at the display's refresh once the window is there
+};
 
 std::unique_ptr<SdlBackend> SdlBackend::open(OplCore core, std::string& error) {
     // The window surface that SDL's software renderer draws into is the system's own, never one
@@ -213,15 +196,12 @@ std::unique_ptr<SdlBackend> SdlBackend::open(OplCore core, std::string& error) {
         return nullptr;
     }
     auto state = std::make_unique<State>(core);
-    if (!state->presenter.open(error)) {
+    if (!state->loop.device().open(error)) {
         state.reset();
         SDL_Quit();
         return nullptr;
     }
-    X11Watch::watch(state->presenter.window());
-    state->events.emplace(state->presenter.window());
-    state->pacing.setRefreshPeriod(state->presenter.refreshPeriod());
-    state->keys = &state->unattachedKeys;
+    state->loop.setRefreshPeriod(state->loop.device().refreshPeriod());
     SDL_StartTextInput();
     return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(state)));
 }
@@ -230,76 +210,38 @@ SdlBackend::SdlBackend(std::unique_ptr<State> state) : state_(std::move(state)) 
 
 SdlBackend::~SdlBackend() {
     state_.reset();
-    if (X11Watch::windowLost()) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    else SDL_Quit();
+    if (X11Watch::windowLost())
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    else
+        SDL_Quit();
 }
 
-void SdlBackend::attach(const Screen& screen, KeyQueue& keys) {
-    state_->screen = &screen;
-    state_->keys = &keys;
+void SdlBackend::attach(const Screen& screen, KeyInput& keys) {
+    state_->loop.attach(screen, keys);
+    state_->loop.device().showing(screen);
 }
 
-// The program's clock counts whole microseconds: far finer than anything the game times, and a
-// session record writes such a reading in a few digits.
-double SdlBackend::now() { return std::round(state_->now() * 1e6) / 1e6; }
+double SdlBackend::now() { return state_->loop.now(); }
 
 double SdlBackend::startTimeOfDay() { return state_->timeOfDayAtStart; }
 
-void SdlBackend::waitUntil(double deadline) {
-    State& state = *state_;
-    // A pause ends on time to the tenth of a millisecond; a polling loop's wait for its next
-    // frame is let end a little later, for one wake-up less.
-    const double start = state.now();
-    const bool pause = deadline - start > longestFrameWait;
-    // A deadline already passed returns at once, slack or not: a loop that counts its frames
-    // from its start (waitForKey) catches up after a late wake instead of sleeping every frame.
-    const double latest = pause || start >= deadline ? deadline : deadline + state.frameSlack(start);
-    state.keyArrived = false;
-    for (;;) {
-        state.pumpEvents();
-        if (state.closeRequested) throw ProgramEnd{0, {}};
-        const std::optional<double> nextFrame = state.presentIfDue(deadline);
-        double end = state.keyArrived ? deadline : latest;
-        if (state.now() >= end) return;
-        if (nextFrame && *nextFrame < end)
-            state.waitForEvent(*nextFrame, false);
-        else
-            state.waitForEvent(end, pause);
-        // A frame still due goes out after the deadline, never before it.
-        end = state.keyArrived ? deadline : latest;
-        if (state.now() >= end) return;
-    }
-}
+void SdlBackend::waitUntil(double deadline) { state_->loop.waitUntil(deadline); }
 
-void SdlBackend::keyboardRead(bool) {
-    State& state = *state_;
-    state.pumpEvents();
-    if (state.closeRequested) throw ProgramEnd{0, {}};
-    state.presentIfDue();
-}
+void SdlBackend::keyboardRead(bool) { state_->loop.keyboardRead(); }
 
-SoundSink& SdlBackend::sound() {
-    State& state = *state_;
-    if (!state.firstPresent || state.audio.active())
-        state.sound.forwardTo(state.audio.mixer());
-    else
-        state.sound.forwardTo(state.silence);
-    return state.sound;
-}
+SoundSink& SdlBackend::sound() { return state_->loop.sound(); }
 
 void SdlBackend::holdFinalScreen() {
-    State& state = *state_;
-    state.keys = &state.unattachedKeys;
-    state.keyPressed = false;
-    while (!state.closeRequested && !state.keyPressed) {
-        state.pumpEvents();
-        const std::optional<double> nextFrame = state.presentIfDue();
-        state.waitForEvent(nextFrame ? *nextFrame : state.now() + holdingWake, false);
-    }
+    PresentLoop<SdlDevice>& loop = state_->loop;
+    loop.detach();
+    loop.device().takeKeyPress();
+    while (!loop.device().closeRequested() && !loop.device().takeKeyPress()) loop.idle(holdingWakeSeconds);
 }
 
-std::optional<double> SdlBackend::firstPresentTime() const { return state_->firstPresent; }
+std::optional<double> SdlBackend::firstPresentTime() const { return state_->loop.firstPresentTime(); }
 
-void SdlBackend::saveScreenshotsIn(const std::filesystem::path& folder) { state_->screenshotFolder = folder; }
+void SdlBackend::saveScreenshotsIn(const std::filesystem::path& folder) {
+    state_->loop.device().saveScreenshotsIn(folder);
+}
 
 }  // namespace froze

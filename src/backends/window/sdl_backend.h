@@ -16,7 +16,7 @@ public:
     static std::unique_ptr<SdlBackend> open(OplCore core, std::string& error);
     ~SdlBackend() override;
 
-    void attach(const Screen& screen, KeyQueue& keys) override;
+    void attach(const Screen& screen, KeyInput& keys) override;
     double now() override;
     double startTimeOfDay() override;
     void waitUntil(double deadline) override;

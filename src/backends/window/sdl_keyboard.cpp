@@ -45,7 +45,7 @@ std::optional<Key> nonTextKey(const SDL_Keysym& keysym) {
     switch (keysym.sym) {
         case SDLK_RETURN: case SDLK_KP_ENTER: return Key{"\r"};
         case SDLK_ESCAPE: return Key{"\x1b"};
-        case SDLK_TAB: return shift ? extendedKey(15) : Key{"\t"};
+        case SDLK_TAB: return shift ? extendedKey(scan::shiftTab) : Key{"\t"};
         case SDLK_BACKSPACE: return Key{"\b"};
         case SDLK_UP: return extendedKey(scan::up);
         case SDLK_DOWN: return extendedKey(scan::down);
@@ -77,7 +77,7 @@ bool SdlKeyboard::isHostKey(const SDL_KeyboardEvent& event) {
     return (keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT) != 0;
 }
 
-void SdlKeyboard::handle(const SDL_Event& event, double now, KeyQueue& keys) {
+void SdlKeyboard::handle(const SDL_Event& event, double now, KeyInput& keys) {
     switch (event.type) {
         case SDL_KEYDOWN: {
             const SDL_KeyboardEvent& down = event.key;

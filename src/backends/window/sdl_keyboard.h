@@ -12,13 +12,10 @@ namespace froze {
 // own repeats are ignored.
 class SdlKeyboard {
 public:
-    static constexpr double repeatDelay = Typematic::repeatDelay;
-    static constexpr double repeatPeriod = Typematic::repeatPeriod;
-
     // Handles a keyboard event at program time `now`; keys typed go into `keys`.
-    void handle(const SDL_Event& event, double now, KeyQueue& keys);
+    void handle(const SDL_Event& event, double now, KeyInput& keys);
     // Pushes the repeats of the held key that fell due up to `now`.
-    void deliverRepeats(double now, KeyQueue& keys) { typematic_.deliverRepeats(now, keys); }
+    void deliverRepeats(double now, KeyInput& keys) { typematic_.deliverRepeats(now, keys); }
     // Focus lost: the key-up may never arrive, so nothing stays held.
     void releaseAll() { typematic_.releaseAll(); }
     bool keyHeld() const { return typematic_.repeating(); }

@@ -16,7 +16,7 @@ TEST(WebKeyboard, TypesThePcKeysThePageNames) {
         {"Enter", 0, Key{"\r"}},
         {"Escape", 0, Key{"\x1b"}},
         {"Tab", 0, Key{"\t"}},
-        {"Tab", shift, extendedKey(15)},
+        {"Tab", shift, extendedKey(scan::shiftTab)},
         {"Backspace", 0, Key{"\b"}},
         {"ArrowUp", 0, extendedKey(scan::up)},
         {"ArrowLeft", shift, extendedKey(scan::left)},

@@ -62,7 +62,7 @@ TEST_F(KeyboardTest, KeysThatAreNotTextMapToPcCodes) {
         {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_NUM, "\r"},
         {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE, "\x1b"},
         {SDLK_TAB, SDL_SCANCODE_TAB, KMOD_NONE, "\t"},
-        {SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LSHIFT, extendedKey(15)},
+        {SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LSHIFT, extendedKey(scan::shiftTab)},
         {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, KMOD_NONE, "\b"},
         {SDLK_UP, SDL_SCANCODE_UP, KMOD_NONE, extendedKey(scan::up)},
         {SDLK_DOWN, SDL_SCANCODE_DOWN, KMOD_NONE, extendedKey(scan::down)},
@@ -130,7 +130,7 @@ TEST_F(KeyboardTest, ModifiersAndHostKeysTypeNothing) {
 TEST_F(KeyboardTest, HeldKeyRepeatsAfterHalfASecondAtTenPointNineASecond) {
     down(SDLK_DOWN, SDL_SCANCODE_DOWN, 1.0);
     EXPECT_EQ(taken().size(), 1u);
-    keyboard.deliverRepeats(1.0 + SdlKeyboard::repeatDelay - 0.001, queue);
+    keyboard.deliverRepeats(1.0 + Typematic::repeatDelaySeconds - 0.001, queue);
     EXPECT_TRUE(taken().empty());
     keyboard.deliverRepeats(1.5, queue);
     EXPECT_EQ(taken(), std::vector<Key>{extendedKey(scan::down)});
@@ -151,7 +151,7 @@ TEST_F(KeyboardTest, HeldKeyRepeatsAfterHalfASecondAtTenPointNineASecond) {
 
 TEST_F(KeyboardTest, HeldCharacterRepeatsFromItsPress) {
     type(SDLK_x, SDL_SCANCODE_X, "x", 0.0);
-    keyboard.deliverRepeats(0.5 + SdlKeyboard::repeatPeriod + 0.001, queue);
+    keyboard.deliverRepeats(0.5 + Typematic::repeatPeriodSeconds + 0.001, queue);
     EXPECT_EQ(taken(), (std::vector<Key>{"x", "x", "x"}));
 }
 
@@ -191,9 +191,9 @@ TEST_F(KeyboardTest, BusyProgramGetsAtMostABufferOfRepeats) {
     keyboard.deliverRepeats(30.0, queue);
     EXPECT_EQ(taken().size(), 15u);
     // The repeats go on from then, not from the ones lost.
-    keyboard.deliverRepeats(30.0 + SdlKeyboard::repeatPeriod / 2, queue);
+    keyboard.deliverRepeats(30.0 + Typematic::repeatPeriodSeconds / 2, queue);
     EXPECT_TRUE(taken().empty());
-    keyboard.deliverRepeats(30.0 + SdlKeyboard::repeatPeriod + 0.001, queue);
+    keyboard.deliverRepeats(30.0 + Typematic::repeatPeriodSeconds + 0.001, queue);
     EXPECT_EQ(taken().size(), 1u);
 }
 
