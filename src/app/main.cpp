@@ -15,6 +15,7 @@
 #include "app/complaint.h"
 #include "app/game_folder.h"
 #include "app/output_clashes.h"
+#include "app/player_settings.h"
 #include "app/session_outputs.h"
 #include "app/session_runner.h"
 #include "backends/headless/headless_backend.h"
@@ -33,6 +34,7 @@
 #include "sound/discarding_sound_sink.h"
 #include "sound/wav_recorder.h"
 #ifdef FROZE_WINDOWED
+#include "app/windowed_settings.h"
 #include "backends/window/sdl_backend.h"
 #endif
 
@@ -52,6 +54,7 @@ struct Setup {
     std::optional<SessionRecord> replay;
     std::filesystem::path startDirectory;
     SessionOutputs outputs;
+    PlayerSettings settings;
 };
 
 // Why the program ends before the game starts, and with which status.
@@ -158,6 +161,7 @@ int runWindowed(Setup& setup) {
         complain(*failure);
         return statusFailure;
     }
+    window->applySettings(windowSettingsOf(setup.settings.inForce));
     // The game's folder may be the installed, read-only one: screenshots go where the player started.
     window->saveScreenshotsIn(setup.startDirectory);
     std::optional<ScriptedBackend> scripted;
@@ -181,9 +185,12 @@ int runWindowed(Setup& setup) {
             window->holdFinalScreen();
         }
     };
-    return runSession(scripted ? static_cast<Backend&>(*scripted) : *window, setup.outputs, std::move(setup.replay),
-                      setup.line.opl, ending)
-        .status;
+    const int status = runSession(scripted ? static_cast<Backend&>(*scripted) : *window, setup.outputs,
+                                  std::move(setup.replay), setup.line.opl, ending)
+                           .status;
+    const Settings& before = setup.settings.inForce;
+    keepChangedSettings(setup.settings, before, withWindowSettings(before, window->currentSettings()));
+    return status;
 }
 #endif
 
@@ -311,6 +318,11 @@ int run(int argc, char** argv) {
         complain(std::string("cannot write to standard output: ") + std::strerror(errno));
         return statusFailure;
     }
+    // Before --data changes the working folder, which --settings FILE is taken from.
+    setup.settings = loadPlayerSettings(setup.line);
+    if (setup.line.settingsShow)
+        return writeOut(settingsReport(setup.settings, setup.line.headless)) ? 0 : statusFailure;
+    if (!setup.line.oplGiven) setup.line.opl = setup.settings.inForce.opl;
     const std::optional<Refusal> refusal = prepare(setup);
     endIfStoppedDuringStart(setup);
     if (refusal) {

@@ -16,6 +16,7 @@
 #include "backends/window/sdl_keyboard.h"
 #include "backends/window/sdl_presenter.h"
 #include "backends/window/window_events.h"
+#include "backends/window/window_settings_keeper.h"
 #include "backends/window/x11/x11_watch.h"
 #include "capture/png_writer.h"
 #include "host/clock.h"
@@ -83,6 +84,7 @@ struct SdlBackend::State {
     std::optional<WindowEvents> events;  // once the window is there
     SdlKeyboard keyboard;
     SdlAudio audio;
+    WindowSettingsKeeper windowSettings;
     DiscardingSoundSink silence;
     ActivityNotingSink sound;
     // A still window wakes a few times a second: any key ends its sleep on the X connection.
@@ -131,6 +133,8 @@ void SdlBackend::State::handle(const SDL_Event& event) {
             if (SdlKeyboard::isHostKey(event.key)) {
                 if (event.key.repeat == 0) {
                     if (event.key.keysym.sym == SDLK_PRINTSCREEN) saveScreenshot();
+                    else if (WindowSettingsKeeper::isVolumeKey(event.key))
+                        windowSettings.volumeKey(event.key, presenter.window(), audio.volume());
                     else presenter.toggleFullscreen();
                 }
                 return;
@@ -301,5 +305,13 @@ void SdlBackend::holdFinalScreen() {
 std::optional<double> SdlBackend::firstPresentTime() const { return state_->firstPresent; }
 
 void SdlBackend::saveScreenshotsIn(const std::filesystem::path& folder) { state_->screenshotFolder = folder; }
+
+void SdlBackend::applySettings(const WindowSettings& settings) {
+    state_->windowSettings.apply(state_->presenter.window(), state_->audio.volume(), settings);
+}
+
+WindowSettings SdlBackend::currentSettings() const {
+    return state_->windowSettings.current(state_->presenter.window());
+}
 
 }  // namespace froze

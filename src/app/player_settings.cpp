@@ -1,0 +1,94 @@
+#include "app/player_settings.h"
+
+#include "app/complaint.h"
+#include "common/utf8_path.h"
+#include "host/settings_place.h"
+
+namespace froze {
+
+namespace {
+
+std::size_t indexOf(std::string_view name) {
+    const auto names = settingNames();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return i;
+    return names.size();
+}
+
+const char* originName(SettingOrigin origin) {
+    switch (origin) {
+        case SettingOrigin::Default: return "default";
+        case SettingOrigin::File: return "settings file";
+        case SettingOrigin::CommandLine: return "command line";
+    }
+    return "";
+}
+
+}  // namespace
+
+PlayerSettings loadPlayerSettings(const CommandLine& line) {
+    PlayerSettings settings;
+    if (!line.headless) {
+        if (line.settingsPath) {
+            settings.file = std::filesystem::absolute(pathFromUtf8(*line.settingsPath));
+        } else {
+            settings.file = defaultSettingsFile();
+        }
+    }
+    if (settings.file) {
+        settings.fromFile = readSettingsFile(*settings.file);
+        for (const std::string& problem : settings.fromFile.problems)
+            complain("settings file '" + settings.file->string() + "', " + problem + " (ignored)");
+    }
+    settings.inForce = settings.fromFile.settings;
+    for (std::size_t i = 0; i < settingCount; ++i)
+        if (settings.fromFile.named[i]) settings.origins[i] = SettingOrigin::File;
+    for (const auto& [name, value] : line.settingValues) {
+        setSetting(settings.inForce, name, value);
+        settings.origins[indexOf(name)] = SettingOrigin::CommandLine;
+    }
+    if (line.oplGiven) {
+        settings.inForce.opl = line.opl;
+        settings.origins[indexOf("opl")] = SettingOrigin::CommandLine;
+    }
+    return settings;
+}
+
+std::string settingsReport(const PlayerSettings& settings, bool headless) {
+    std::string text = "settings file: ";
+    if (headless) {
+        text += "none: a headless run reads no settings file\n";
+    } else if (!settings.file) {
+        text += "none: the system names no folder for it\n";
+    } else {
+        std::error_code error;
+        text += settings.file->string();
+        text += std::filesystem::exists(*settings.file, error) ? "\n" : " (not there yet)\n";
+    }
+    for (std::size_t i = 0; i < settingCount; ++i) {
+        const std::string_view name = settingNames()[i];
+        text += std::string(name) + " = " + settingText(settings.inForce, name) + " (" +
+                originName(settings.origins[i]) + ")\n";
+    }
+    return text;
+}
+
+void keepChangedSettings(const PlayerSettings& settings, const Settings& before, const Settings& after) {
+    if (!settings.file) return;
+    Settings kept = settings.fromFile.settings;
+    SettingsNamed named = settings.fromFile.named;
+    bool changed = false;
+    for (std::size_t i = 0; i < settingCount; ++i) {
+        const std::string_view name = settingNames()[i];
+        const std::string now = settingText(after, name);
+        if (now == settingText(before, name)) continue;
+        setSetting(kept, name, now);
+        named[i] = true;
+        changed = true;
+    }
+    if (!changed) return;
+    if (const std::optional<std::string> failure = writeSettingsFile(*settings.file, settingsText(kept, named)))
+        complain("the settings are not kept: " + *failure);
+}
+
+}  // namespace froze
