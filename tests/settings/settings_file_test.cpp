@@ -1,0 +1,133 @@
+#include "settings/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/temp_folder.h"
+
+namespace froze {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One line each: what a file says, and what follows for the setting it names.
+TEST(SettingsFile, ReadsGoodLinesAndSaysEachBrokenOrUnknownOneWithoutStopping) {
+    struct Case {
+        const char* line;
+        const char* name;     // the setting to look at
+        const char* value;    // what it reads as afterwards
+        const char* problem;  // part of the one problem said, or empty when the line is good
+    };
+    const Case cases[] = {
+        {"fullscreen = yes", "fullscreen", "yes", ""},
+        {"  fullscreen=no  \r", "fullscreen", "no", ""},
+        {"window_size = 1280x960", "window_size", "1280x960", ""},
+        {"window_size = auto", "window_size", "auto", ""},
+        {"window_size = 0x480", "window_size", "auto", "bad window_size '0x480'"},
+        {"window_size = 640*480", "window_size", "auto", "expected WIDTHxHEIGHT"},
+        {"window_size = 99999x480", "window_size", "auto", "bad window_size"},
+        {"window_position = -20,35", "window_position", "-20,35", ""},
+        {"window_position = 10", "window_position", "auto", "bad window_position '10'"},
+        {"volume = 0", "volume", "0", ""},
+        {"volume = 100", "volume", "100", ""},
+        {"volume = 101", "volume", "100", "bad volume '101'"},
+        {"volume = 5.5", "volume", "100", "bad volume"},
+        {"volume = ", "volume", "100", "bad volume ''"},
+        {"mute = yes", "mute", "yes", ""},
+        {"mute = 1", "mute", "no", "expected yes or no"},
+        {"opl = mame", "opl", "mame", ""},
+        {"opl = adlib", "opl", "nuked", "expected nuked or mame"},
+        {"scaling = whole", "scaling", "whole", ""},
+        {"scaling = stretch", "scaling", "fill", "bad scaling"},
+        {"pad_a = f1", "pad_a", "f1", ""},
+        {"pad_start = none", "pad_start", "none", ""},
+        {"pad_b = button", "pad_b", "q", "bad pad_b 'button'"},
+        {"Volume = 50", "volume", "100", "there is no setting 'Volume'"},
+        {"loudness = 50", "volume", "100", "there is no setting 'loudness'"},
+        {"volume 50", "volume", "100", "'volume 50' is not NAME = VALUE"},
+        {"# volume = 50", "volume", "100", ""},
+        {"; volume = 50", "volume", "100", ""},
+        {"", "volume", "100", ""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.line);
+        // The line between two good ones: a problem costs that line only.
+        const ParsedSettings parsed = parseSettings(std::string("pad_x = f2\n") + test.line + "\npad_y = f3\n");
+        EXPECT_EQ(settingText(parsed.settings, test.name), test.value);
+        EXPECT_EQ(settingText(parsed.settings, "pad_x"), "f2");
+        EXPECT_EQ(settingText(parsed.settings, "pad_y"), "f3");
+        if (std::string(test.problem).empty()) {
+            EXPECT_TRUE(parsed.problems.empty()) << parsed.problems.front();
+        } else {
+            ASSERT_EQ(parsed.problems.size(), 1u);
+            EXPECT_EQ(parsed.problems[0].rfind("line 2: ", 0), 0u) << parsed.problems[0];
+            EXPECT_NE(parsed.problems[0].find(test.problem), std::string::npos) << parsed.problems[0];
+        }
+    }
+}
+
+TEST(SettingsFile, WritesWhatItNamedAndReadsItBackTheSame) {
+    Settings settings;
+    for (const auto& [name, value] : {std::pair{"fullscreen", "yes"},
+                                      {"window_size", "800x600"},
+                                      {"window_position", "-5,7"},
+                                      {"volume", "30"},
+                                      {"pad_x", "esc"}})
+        ASSERT_EQ(setSetting(settings, name, value), std::nullopt) << name;
+    SettingsNamed named{};
+    named.fill(true);
+    const ParsedSettings back = parseSettings(settingsText(settings, named));
+    EXPECT_TRUE(back.problems.empty());
+    EXPECT_EQ(back.settings, settings);
+    EXPECT_EQ(back.named, named);
+
+    // Only what is named is written: the rest keeps following the defaults.
+    SettingsNamed volumeOnly{};
+    volumeOnly[3] = true;
+    ASSERT_EQ(settingNames()[3], "volume");
+    const std::string text = settingsText(settings, volumeOnly);
+    EXPECT_NE(text.find("volume = 30\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("fullscreen"), std::string::npos) << text;
+}
+
+TEST(SettingsFile, IsMadeWithItsFolderAndAFailedWriteLeavesTheOldFileWhole) {
+    const testing::TempFolder scratch("settings");
+    const fs::path file = scratch.path() / "deep" / "froze" / "froze.ini";
+    EXPECT_EQ(readSettingsFile(file).problems.size(), 0u) << "a missing file is no problem";
+
+    ASSERT_EQ(writeSettingsFile(file, "volume = 20\n"), std::nullopt);
+    EXPECT_EQ(testing::readWholeFile(file), "volume = 20\n");
+    EXPECT_EQ(readSettingsFile(file).settings.volume, 20);
+
+    ASSERT_EQ(writeSettingsFile(file, "volume = 70\n"), std::nullopt);
+    EXPECT_EQ(testing::readWholeFile(file), "volume = 70\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1)
+        << "the temporary file stays behind";
+
+    // The temporary file cannot be made (a folder has its name): the old file stays as it was.
+    fs::path temporary = file;
+    temporary += ".new";
+    fs::create_directory(temporary);
+    const std::optional<std::string> failure = writeSettingsFile(file, "volume = 90\n");
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->find("froze.ini.new"), std::string::npos) << *failure;
+    EXPECT_EQ(testing::readWholeFile(file), "volume = 70\n");
+    EXPECT_TRUE(fs::is_directory(temporary)) << "what was not ours is left alone";
+    fs::remove(temporary);
+
+    // Nor can the folder be made (a file has its name): said, never thrown.
+    const fs::path blocked = scratch.path() / "blocked";
+    scratch.write("blocked", "");
+    EXPECT_TRUE(writeSettingsFile(blocked / "froze.ini", "volume = 10\n"));
+    EXPECT_EQ(testing::readWholeFile(blocked), "");
+
+    // A folder where the file should be is said in one line and read as no settings.
+    const ParsedSettings folderRead = readSettingsFile(file.parent_path());
+    ASSERT_EQ(folderRead.problems.size(), 1u);
+    EXPECT_EQ(folderRead.settings, Settings{});
+}
+
+}  // namespace
+}  // namespace froze
