@@ -134,7 +134,7 @@ void SdlBackend::State::handle(const SDL_Event& event) {
                 if (event.key.repeat == 0) {
                     if (event.key.keysym.sym == SDLK_PRINTSCREEN) saveScreenshot();
                     else if (WindowSettingsKeeper::isVolumeKey(event.key))
-                        windowSettings.volumeKey(event.key, presenter.window(), audio.volume());
+                        presenter.showNote(windowSettings.volumeKey(event.key, audio.volume()));
                     else presenter.toggleFullscreen();
                 }
                 return;

@@ -26,10 +26,9 @@ void WindowSettingsKeeper::apply(SDL_Window* window, OutputVolume& output, const
     volume_ = std::clamp(settings.volume, 0, 100);
     muted_ = settings.muted;
     output.set(volume_, muted_);
-    title_ = SDL_GetWindowTitle(window);
 }
 
-void WindowSettingsKeeper::volumeKey(const SDL_KeyboardEvent& event, SDL_Window* window, OutputVolume& output) {
+std::string WindowSettingsKeeper::volumeKey(const SDL_KeyboardEvent& event, OutputVolume& output) {
     switch (event.keysym.sym) {
         case SDLK_F9: muted_ = !muted_; break;
         // A step down from between two steps lands on the step below, and up on the one above.
@@ -38,11 +37,10 @@ void WindowSettingsKeeper::volumeKey(const SDL_KeyboardEvent& event, SDL_Window*
             volume_ = std::min(100, volume_ / volumeStep * volumeStep + volumeStep);
             muted_ = false;
             break;
-        default: return;
+        default: break;
     }
     output.set(volume_, muted_);
-    const std::string note = muted_ ? "sound off" : "volume " + std::to_string(volume_) + "%";
-    SDL_SetWindowTitle(window, (title_ + " - " + note).c_str());
+    return muted_ ? "Sound off" : "Volume " + std::to_string(volume_) + "%";
 }
 
 WindowSettings WindowSettingsKeeper::current(SDL_Window* window) const {

@@ -19,7 +19,8 @@ public:
     static bool isVolumeKey(const SDL_KeyboardEvent& event);
 
     void apply(SDL_Window* window, OutputVolume& output, const WindowSettings& settings);
-    void volumeKey(const SDL_KeyboardEvent& event, SDL_Window* window, OutputVolume& output);
+    // Returns the note that tells the new volume.
+    std::string volumeKey(const SDL_KeyboardEvent& event, OutputVolume& output);
     // The settings applied, with what the player changed since.
     WindowSettings current(SDL_Window* window) const;
 
@@ -35,7 +36,6 @@ private:
     Placement opened_;
     int volume_ = 100;
     bool muted_ = false;
-    std::string title_;  // the window's own, before a volume note
 };
 
 }  // namespace froze
