@@ -172,13 +172,17 @@ int runWindowed(Setup& setup) {
     SessionEnding ending;
     ending.reportEveryFailure = true;
     ending.finalScreen = [](Machine& machine) { return finalTextScreen(machine.screen()); };
+    ending.beforeEndingBySignal = [&] { keepWindowChanges(setup.settings, *window); };
     const bool replaying = setup.replay.has_value();
     ending.afterwards = [&](const SessionResult& result) {
         if (scripted && replaying) tellScreenOutputNotDone(result.status, scripted->keyScript());
         if (result.status == statusBadCommandLine) return;
         // Everything is written: from here a stop signal may end the process at once.
         releaseStopSignals();
-        if (const int signal = stopSignal()) endBySignal(signal);
+        if (const int signal = stopSignal()) {
+            ending.beforeEndingBySignal();
+            endBySignal(signal);
+        }
         if (replaying) {
             holdReplaysLastFrame(*window);
         } else {
@@ -188,8 +192,7 @@ int runWindowed(Setup& setup) {
     const int status = runSession(scripted ? static_cast<Backend&>(*scripted) : *window, setup.outputs,
                                   std::move(setup.replay), setup.line.opl, ending)
                            .status;
-    const Settings& before = setup.settings.inForce;
-    keepChangedSettings(setup.settings, before, withWindowSettings(before, window->currentSettings()));
+    keepWindowChanges(setup.settings, *window);
     return status;
 }
 #endif

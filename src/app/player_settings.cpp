@@ -38,7 +38,7 @@ PlayerSettings loadPlayerSettings(const CommandLine& line) {
     if (settings.file) {
         settings.fromFile = readSettingsFile(*settings.file);
         for (const std::string& problem : settings.fromFile.problems)
-            complain("settings file '" + settings.file->string() + "', " + problem + " (ignored)");
+            complain("settings file '" + utf8FromPath(*settings.file) + "', " + problem + " (ignored)");
     }
     settings.inForce = settings.fromFile.settings;
     for (std::size_t i = 0; i < settingCount; ++i)
@@ -62,7 +62,7 @@ std::string settingsReport(const PlayerSettings& settings, bool headless) {
         text += "none: the system names no folder for it\n";
     } else {
         std::error_code error;
-        text += settings.file->string();
+        text += utf8FromPath(*settings.file);
         text += std::filesystem::exists(*settings.file, error) ? "\n" : " (not there yet)\n";
     }
     for (std::size_t i = 0; i < settingCount; ++i) {

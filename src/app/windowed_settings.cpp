@@ -22,5 +22,9 @@ Settings withWindowSettings(Settings settings, const WindowSettings& window) {
     return settings;
 }
 
+void keepWindowChanges(const PlayerSettings& settings, const SdlBackend& window) {
+    keepChangedSettings(settings, settings.inForce, withWindowSettings(settings.inForce, window.currentSettings()));
+}
+
 }  // namespace froze
 #endif

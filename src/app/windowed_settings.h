@@ -1,5 +1,7 @@
 #pragma once
 #ifdef FROZE_WINDOWED
+#include "app/player_settings.h"
+#include "backends/window/sdl_backend.h"
 #include "backends/window/window_settings.h"
 #include "settings/settings.h"
 
@@ -9,6 +11,8 @@ namespace froze {
 WindowSettings windowSettingsOf(const Settings& settings);
 // `settings` with the window's part taken from `window`.
 Settings withWindowSettings(Settings settings, const WindowSettings& window);
+// Writes into the settings file what the player changed in `window` since it opened.
+void keepWindowChanges(const PlayerSettings& settings, const SdlBackend& window);
 
 }  // namespace froze
 #endif

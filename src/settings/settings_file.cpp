@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "common/utf8_path.h"
 #include "machine/key_names.h"
 
 namespace froze {
@@ -235,24 +236,25 @@ std::optional<std::string> writeSettingsFile(const std::filesystem::path& file, 
     std::error_code error;
     const std::filesystem::path folder = file.parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, error);
-    if (error) return "cannot make the folder '" + folder.string() + "': " + error.message();
+    if (error) return "cannot make the folder '" + utf8FromPath(folder) + "': " + error.message();
     std::filesystem::path temporary = file;
     temporary += ".new";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out.is_open()) return "cannot write '" + temporary.string() + "'";
+        if (!out.is_open()) return "cannot write '" + utf8FromPath(temporary) + "'";
         out << text;
         out.close();
         if (!out) {
             std::filesystem::remove(temporary, error);
-            return "cannot write '" + temporary.string() + "'";
+            return "cannot write '" + utf8FromPath(temporary) + "'";
         }
     }
     std::filesystem::rename(temporary, file, error);
     if (error) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        return "cannot put '" + temporary.string() + "' in place of '" + file.string() + "': " + error.message();
+        return "cannot put '" + utf8FromPath(temporary) + "' in place of '" + utf8FromPath(file) +
+               "': " + error.message();
     }
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -106,6 +107,26 @@ TEST(WindowSettingsTest, SettingsSurviveARestartAndTheVolumeKeysNeverReachTheGam
     const testing::RunResult secondEnd = second.finish(30);
     EXPECT_EQ(secondEnd.status, 0) << secondEnd.err;
     EXPECT_EQ(testing::readWholeFile(settings), kept);
+
+    // A run that a stop signal ends keeps what was changed too. The key after F9 shows in the
+    // trace once the window has taken both.
+    testing::RunningProgram third(FROZE_EXECUTABLE, {"--settings", settings, "--trace", folder / "third.trace"},
+                                  FROZE_GAME_DIR);
+    window = testing::findGameWindow(display);
+    ASSERT_TRUE(window) << "no game window the third time";
+    testing::sendKey(display, *window, XK_F9);
+    testing::sendKey(display, *window, XK_1);
+    bool typed = false;
+    for (int tries = 0; tries < 600 && !typed; ++tries) {
+        typed = testing::readWholeFile(folder / "third.trace").find(" key 1\n") != std::string::npos;
+        if (!typed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(typed) << "the key after F9 never reached the game";
+    third.sendSignal(SIGTERM);
+    const testing::RunResult thirdEnd = third.finish(30);
+    EXPECT_EQ(thirdEnd.signal, SIGTERM) << thirdEnd.err;
+    EXPECT_NE(testing::readWholeFile(settings).find("mute = no\n"), std::string::npos)
+        << testing::readWholeFile(settings);
     XCloseDisplay(display);
 }
 
