@@ -1,7 +1,6 @@
 #include "settings/settings_file.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -49,6 +48,28 @@ std::optional<std::pair<int, int>> readPair(std::string_view text, char separato
 // The largest window any system makes; beyond it a number is a typing error.
 constexpr int largestWindowSide = 16384;
 
+// A window's size or position: "A<separator>B" with both from `least` to the largest side, or
+// auto for the system's choice.
+template <typename Place>
+bool readPlace(std::optional<Place>& place, std::string_view text, char separator, int least) {
+    if (text == "auto") {
+        place.reset();
+        return true;
+    }
+    const auto pair = readPair(text, separator);
+    const auto fits = [&](int value) { return value >= least && value <= largestWindowSide; };
+    if (!pair || !fits(pair->first) || !fits(pair->second)) return false;
+    place = Place{pair->first, pair->second};
+    return true;
+}
+
+template <typename Place>
+std::string placeText(const std::optional<Place>& place, char separator) {
+    if (!place) return "auto";
+    const auto [first, second] = *place;
+    return std::to_string(first) + separator + std::to_string(second);
+}
+
 bool readPadKey(std::string& key, std::string_view text) {
     if (text != "none" && !keyFromToken(text)) return false;
     key = std::string(text);
@@ -74,38 +95,11 @@ const std::array<SettingKind, settingCount>& settingKinds() {
          },
          [](const Settings& s) { return yesNo(s.fullscreen); }},
         {"window_size", "WIDTHxHEIGHT in pixels, for instance 1280x960, or auto",
-         [](Settings& s, std::string_view text) {
-             if (text == "auto") {
-                 s.windowSize.reset();
-                 return true;
-             }
-             const auto size = readPair(text, 'x');
-             if (!size || size->first < 1 || size->second < 1 || size->first > largestWindowSide ||
-                 size->second > largestWindowSide)
-                 return false;
-             s.windowSize = WindowSize{size->first, size->second};
-             return true;
-         },
-         [](const Settings& s) {
-             return s.windowSize ? std::to_string(s.windowSize->width) + "x" + std::to_string(s.windowSize->height)
-                                 : std::string("auto");
-         }},
+         [](Settings& s, std::string_view text) { return readPlace(s.windowSize, text, 'x', 1); },
+         [](const Settings& s) { return placeText(s.windowSize, 'x'); }},
         {"window_position", "X,Y in pixels from the desktop's top left, for instance 100,50, or auto",
-         [](Settings& s, std::string_view text) {
-             if (text == "auto") {
-                 s.windowPosition.reset();
-                 return true;
-             }
-             const auto place = readPair(text, ',');
-             if (!place || std::abs(place->first) > largestWindowSide || std::abs(place->second) > largestWindowSide)
-                 return false;
-             s.windowPosition = WindowPosition{place->first, place->second};
-             return true;
-         },
-         [](const Settings& s) {
-             return s.windowPosition ? std::to_string(s.windowPosition->x) + "," + std::to_string(s.windowPosition->y)
-                                     : std::string("auto");
-         }},
+         [](Settings& s, std::string_view text) { return readPlace(s.windowPosition, text, ',', -largestWindowSide); },
+         [](const Settings& s) { return placeText(s.windowPosition, ','); }},
         {"volume", "a whole number from 0 to 100 (per cent)",
          [](Settings& s, std::string_view text) {
              const std::optional<int> value = readWhole(text);
