@@ -66,7 +66,7 @@ void addSettingValue(CommandLine& line, std::string_view text) {
     const std::string value(text.substr(equals + 1));
     // One way to choose the emulator, with what it means for a replay.
     if (name == "opl") throw CommandLineError("the emulator is chosen with --opl, not --set opl");
-    Settings scratch;
+    UserSettings scratch;
     if (const std::optional<std::string> problem = setSetting(scratch, name, value))
         throw CommandLineError("--set " + std::string(text) + ": " + *problem);
     const auto same = [&](const auto& given) { return given.first == name; };

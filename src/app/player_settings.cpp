@@ -73,9 +73,9 @@ std::string settingsReport(const PlayerSettings& settings, bool headless) {
     return text;
 }
 
-void keepChangedSettings(const PlayerSettings& settings, const Settings& before, const Settings& after) {
+void keepChangedSettings(const PlayerSettings& settings, const UserSettings& before, const UserSettings& after) {
     if (!settings.file) return;
-    Settings kept = settings.fromFile.settings;
+    UserSettings kept = settings.fromFile.settings;
     SettingsNamed named = settings.fromFile.named;
     bool changed = false;
     for (std::size_t i = 0; i < settingCount; ++i) {

@@ -15,7 +15,7 @@ enum class SettingOrigin { Default, File, CommandLine };
 struct PlayerSettings {
     std::optional<std::filesystem::path> file;  // none for a headless run or where the system names no place
     ParsedSettings fromFile;
-    Settings inForce;
+    UserSettings inForce;
     std::array<SettingOrigin, settingCount> origins{};
 };
 
@@ -28,6 +28,6 @@ std::string settingsReport(const PlayerSettings& settings, bool headless);
 
 // Writes into the file what the run changed from `before` to `after`, leaving the rest of the
 // file as it was; nothing when nothing changed. A failure is said on standard error.
-void keepChangedSettings(const PlayerSettings& settings, const Settings& before, const Settings& after);
+void keepChangedSettings(const PlayerSettings& settings, const UserSettings& before, const UserSettings& after);
 
 }  // namespace froze

@@ -3,7 +3,7 @@
 #ifdef FROZE_WINDOWED
 namespace froze {
 
-WindowSettings windowSettingsOf(const Settings& settings) {
+WindowSettings windowSettingsOf(const UserSettings& settings) {
     WindowSettings window;
     window.fullscreen = settings.fullscreen;
     if (settings.windowSize) window.size = std::pair{settings.windowSize->width, settings.windowSize->height};
@@ -13,7 +13,7 @@ WindowSettings windowSettingsOf(const Settings& settings) {
     return window;
 }
 
-Settings withWindowSettings(Settings settings, const WindowSettings& window) {
+UserSettings withWindowSettings(UserSettings settings, const WindowSettings& window) {
     settings.fullscreen = window.fullscreen;
     if (window.size) settings.windowSize = WindowSize{window.size->first, window.size->second};
     if (window.position) settings.windowPosition = WindowPosition{window.position->first, window.position->second};

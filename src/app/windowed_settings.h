@@ -8,9 +8,9 @@
 namespace froze {
 
 // The part of the player's settings that the window keeps.
-WindowSettings windowSettingsOf(const Settings& settings);
+WindowSettings windowSettingsOf(const UserSettings& settings);
 // `settings` with the window's part taken from `window`.
-Settings withWindowSettings(Settings settings, const WindowSettings& window);
+UserSettings withWindowSettings(UserSettings settings, const WindowSettings& window);
 // Writes into the settings file what the player changed in `window` since it opened.
 void keepWindowChanges(const PlayerSettings& settings, const SdlBackend& window);
 

@@ -27,7 +27,7 @@ enum class PadButton { A, B, X, Y, Start, Back };
 inline constexpr std::size_t padButtonCount = 6;
 
 // What the player chose around the game; nothing here reaches the game itself.
-struct Settings {
+struct UserSettings {
     static constexpr int loudest = 100;
     static constexpr int volumeStep = 10;
 
@@ -41,7 +41,7 @@ struct Settings {
     // Key-script names of the key each button types ("none" for nothing).
     std::array<std::string, padButtonCount> padKeys{"enter", "q", "none", "none", "space", "none"};
 
-    bool operator==(const Settings&) const = default;
+    bool operator==(const UserSettings&) const = default;
 };
 
 }  // namespace froze

@@ -15,8 +15,8 @@ namespace {
 struct SettingKind {
     std::string_view name;
     std::string_view expected;  // said when a value is bad
-    bool (*read)(Settings&, std::string_view);
-    std::string (*write)(const Settings&);
+    bool (*read)(UserSettings&, std::string_view);
+    std::string (*write)(const UserSettings&);
 };
 
 std::optional<bool> readYesNo(std::string_view text) {
@@ -79,56 +79,58 @@ bool readPadKey(std::string& key, std::string_view text) {
 template <PadButton button>
 SettingKind padSetting(std::string_view name) {
     return {name, "a key's name (enter, space, q, up, f1, ...) or none",
-            [](Settings& s, std::string_view text) {
+            [](UserSettings& s, std::string_view text) {
                 return readPadKey(s.padKeys[static_cast<std::size_t>(button)], text);
             },
-            [](const Settings& s) { return s.padKeys[static_cast<std::size_t>(button)]; }};
+            [](const UserSettings& s) { return s.padKeys[static_cast<std::size_t>(button)]; }};
 }
 
 const std::array<SettingKind, settingCount>& settingKinds() {
     static const std::array<SettingKind, settingCount> kinds{{
         {"fullscreen", "yes or no",
-         [](Settings& s, std::string_view text) {
+         [](UserSettings& s, std::string_view text) {
              const std::optional<bool> value = readYesNo(text);
              if (value) s.fullscreen = *value;
              return value.has_value();
          },
-         [](const Settings& s) { return yesNo(s.fullscreen); }},
+         [](const UserSettings& s) { return yesNo(s.fullscreen); }},
         {"window_size", "WIDTHxHEIGHT in pixels, for instance 1280x960, or auto",
-         [](Settings& s, std::string_view text) { return readPlace(s.windowSize, text, 'x', 1); },
-         [](const Settings& s) { return placeText(s.windowSize, 'x'); }},
+         [](UserSettings& s, std::string_view text) { return readPlace(s.windowSize, text, 'x', 1); },
+         [](const UserSettings& s) { return placeText(s.windowSize, 'x'); }},
         {"window_position", "X,Y in pixels from the desktop's top left, for instance 100,50, or auto",
-         [](Settings& s, std::string_view text) { return readPlace(s.windowPosition, text, ',', -largestWindowSide); },
-         [](const Settings& s) { return placeText(s.windowPosition, ','); }},
+         [](UserSettings& s, std::string_view text) {
+             return readPlace(s.windowPosition, text, ',', -largestWindowSide);
+         },
+         [](const UserSettings& s) { return placeText(s.windowPosition, ','); }},
         {"volume", "a whole number from 0 to 100 (per cent)",
-         [](Settings& s, std::string_view text) {
+         [](UserSettings& s, std::string_view text) {
              const std::optional<int> value = readWhole(text);
-             if (!value || *value < 0 || *value > Settings::loudest) return false;
+             if (!value || *value < 0 || *value > UserSettings::loudest) return false;
              s.volume = *value;
              return true;
          },
-         [](const Settings& s) { return std::to_string(s.volume); }},
+         [](const UserSettings& s) { return std::to_string(s.volume); }},
         {"mute", "yes or no",
-         [](Settings& s, std::string_view text) {
+         [](UserSettings& s, std::string_view text) {
              const std::optional<bool> value = readYesNo(text);
              if (value) s.muted = *value;
              return value.has_value();
          },
-         [](const Settings& s) { return yesNo(s.muted); }},
+         [](const UserSettings& s) { return yesNo(s.muted); }},
         {"opl", "nuked or mame",
-         [](Settings& s, std::string_view text) {
+         [](UserSettings& s, std::string_view text) {
              if (text != "nuked" && text != "mame") return false;
              s.opl = text == "nuked" ? OplCore::Nuked : OplCore::Mame;
              return true;
          },
-         [](const Settings& s) { return std::string(s.opl == OplCore::Nuked ? "nuked" : "mame"); }},
+         [](const UserSettings& s) { return std::string(s.opl == OplCore::Nuked ? "nuked" : "mame"); }},
         {"scaling", "whole (whole multiples of the pixels only) or fill",
-         [](Settings& s, std::string_view text) {
+         [](UserSettings& s, std::string_view text) {
              if (text != "whole" && text != "fill") return false;
              s.scaling = text == "whole" ? Scaling::WholePixels : Scaling::Fill;
              return true;
          },
-         [](const Settings& s) { return std::string(s.scaling == Scaling::WholePixels ? "whole" : "fill"); }},
+         [](const UserSettings& s) { return std::string(s.scaling == Scaling::WholePixels ? "whole" : "fill"); }},
         padSetting<PadButton::A>("pad_a"),
         padSetting<PadButton::B>("pad_b"),
         padSetting<PadButton::X>("pad_x"),
@@ -164,18 +166,18 @@ std::string_view trimmed(std::string_view text) {
 
 std::span<const std::string_view> settingNames() { return names(); }
 
-std::optional<std::string> setSetting(Settings& settings, std::string_view name, std::string_view value) {
+std::optional<std::string> setSetting(UserSettings& settings, std::string_view name, std::string_view value) {
     const std::optional<std::size_t> index = settingIndex(name);
     if (!index) return "there is no setting '" + std::string(name) + "'";
     const SettingKind& kind = settingKinds()[*index];
-    Settings changed = settings;
+    UserSettings changed = settings;
     if (!kind.read(changed, value))
         return "bad " + std::string(name) + " '" + std::string(value) + "': expected " + std::string(kind.expected);
     settings = changed;
     return std::nullopt;
 }
 
-std::string settingText(const Settings& settings, std::string_view name) {
+std::string settingText(const UserSettings& settings, std::string_view name) {
     const std::optional<std::size_t> index = settingIndex(name);
     return index ? settingKinds()[*index].write(settings) : std::string();
 }
@@ -205,7 +207,7 @@ ParsedSettings parseSettings(std::string_view text) {
     return parsed;
 }
 
-std::string settingsText(const Settings& settings, const SettingsNamed& named) {
+std::string settingsText(const UserSettings& settings, const SettingsNamed& named) {
     std::string text = "# froze's settings; froze --settings-show lists them all.\n";
     for (std::size_t i = 0; i < settingCount; ++i)
         if (named[i]) text += std::string(settingKinds()[i].name) + " = " + settingKinds()[i].write(settings) + "\n";

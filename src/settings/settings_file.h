@@ -17,15 +17,15 @@ std::span<const std::string_view> settingNames();
 inline constexpr std::size_t settingCount = 13;
 
 // Sets the named setting from its text; what is wrong when the name is unknown or the value bad.
-std::optional<std::string> setSetting(Settings& settings, std::string_view name, std::string_view value);
+std::optional<std::string> setSetting(UserSettings& settings, std::string_view name, std::string_view value);
 // The setting's value as the file writes it.
-std::string settingText(const Settings& settings, std::string_view name);
+std::string settingText(const UserSettings& settings, std::string_view name);
 
 // Which settings a text named (by their place in settingNames()).
 using SettingsNamed = std::array<bool, settingCount>;
 
 struct ParsedSettings {
-    Settings settings;
+    UserSettings settings;
     SettingsNamed named{};
     // One line each: a line that is broken or names no setting, ignored.
     std::vector<std::string> problems;
@@ -35,7 +35,7 @@ struct ParsedSettings {
 ParsedSettings parseSettings(std::string_view text);
 
 // The file's text: the settings named, each on its line.
-std::string settingsText(const Settings& settings, const SettingsNamed& named);
+std::string settingsText(const UserSettings& settings, const SettingsNamed& named);
 
 // Reads the file; a missing file is no settings and no problem.
 ParsedSettings readSettingsFile(const std::filesystem::path& file);

@@ -69,7 +69,7 @@ TEST(SettingsFile, ReadsGoodLinesAndSaysEachBrokenOrUnknownOneWithoutStopping) {
 }
 
 TEST(SettingsFile, WritesWhatItNamedAndReadsItBackTheSame) {
-    Settings settings;
+    UserSettings settings;
     for (const auto& [name, value] : {std::pair{"fullscreen", "yes"},
                                       {"window_size", "800x600"},
                                       {"window_position", "-5,7"},
@@ -126,7 +126,7 @@ TEST(SettingsFile, IsMadeWithItsFolderAndAFailedWriteLeavesTheOldFileWhole) {
     // A folder where the file should be is said in one line and read as no settings.
     const ParsedSettings folderRead = readSettingsFile(file.parent_path());
     ASSERT_EQ(folderRead.problems.size(), 1u);
-    EXPECT_EQ(folderRead.settings, Settings{});
+    EXPECT_EQ(folderRead.settings, UserSettings{});
 }
 
 }  // namespace
