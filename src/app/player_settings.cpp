@@ -1,5 +1,7 @@
 #include "app/player_settings.h"
 
+#include <algorithm>
+
 #include "app/complaint.h"
 #include "common/utf8_path.h"
 #include "host/settings_place.h"
@@ -75,19 +77,12 @@ std::string settingsReport(const PlayerSettings& settings, bool headless) {
 
 void keepChangedSettings(const PlayerSettings& settings, const UserSettings& before, const UserSettings& after) {
     if (!settings.file) return;
-    UserSettings kept = settings.fromFile.settings;
-    SettingsNamed named = settings.fromFile.named;
-    bool changed = false;
-    for (std::size_t i = 0; i < settingCount; ++i) {
-        const std::string_view name = settingNames()[i];
-        const std::string now = settingText(after, name);
-        if (now == settingText(before, name)) continue;
-        setSetting(kept, name, now);
-        named[i] = true;
-        changed = true;
-    }
-    if (!changed) return;
-    if (const std::optional<std::string> failure = writeSettingsFile(*settings.file, settingsText(kept, named)))
+    SettingsNamed changed{};
+    for (std::size_t i = 0; i < settingCount; ++i)
+        changed[i] = settingText(after, settingNames()[i]) != settingText(before, settingNames()[i]);
+    if (std::none_of(changed.begin(), changed.end(), [](bool one) { return one; })) return;
+    const std::string text = withSettingsChanged(settings.fromFile.text, after, changed);
+    if (const std::optional<std::string> failure = writeSettingsFile(*settings.file, text))
         complain("the settings are not kept: " + *failure);
 }
 

@@ -162,6 +162,30 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
+// Takes the next line off `text`, without its line end.
+std::string_view nextLine(std::string_view& text) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    return line;
+}
+
+// The name and value of a line that sets something; nothing for a blank line or a comment.
+struct NameAndValue {
+    std::string_view name, value;
+};
+std::optional<NameAndValue> splitLine(std::string_view line) {
+    line = trimmed(line);
+    if (line.empty() || line.front() == '#' || line.front() == ';') return std::nullopt;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) return NameAndValue{line, {}};
+    return NameAndValue{trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1))};
+}
+
+std::string lineOf(std::size_t index, const UserSettings& settings) {
+    return std::string(settingKinds()[index].name) + " = " + settingKinds()[index].write(settings) + "\n";
+}
+
 }  // namespace
 
 std::span<const std::string_view> settingNames() { return names(); }
@@ -184,34 +208,44 @@ std::string settingText(const UserSettings& settings, std::string_view name) {
 
 ParsedSettings parseSettings(std::string_view text) {
     ParsedSettings parsed;
+    parsed.text = std::string(text);
     int number = 0;
     while (!text.empty()) {
         ++number;
-        const std::size_t end = text.find('\n');
-        const std::string_view line = trimmed(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (line.empty() || line.front() == '#' || line.front() == ';') continue;
+        const std::string_view line = nextLine(text);
+        const std::optional<NameAndValue> setting = splitLine(line);
+        if (!setting) continue;
         const std::string where = "line " + std::to_string(number) + ": ";
-        const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos) {
-            parsed.problems.push_back(where + "'" + std::string(line) + "' is not NAME = VALUE");
+        if (trimmed(line).find('=') == std::string_view::npos) {
+            parsed.problems.push_back(where + "'" + std::string(trimmed(line)) + "' is not NAME = VALUE");
             continue;
         }
-        const std::string_view name = trimmed(line.substr(0, equals));
-        if (std::optional<std::string> problem = setSetting(parsed.settings, name, trimmed(line.substr(equals + 1)))) {
+        if (std::optional<std::string> problem = setSetting(parsed.settings, setting->name, setting->value)) {
             parsed.problems.push_back(where + *problem);
             continue;
         }
-        parsed.named[*settingIndex(name)] = true;
+        parsed.named[*settingIndex(setting->name)] = true;
     }
     return parsed;
 }
 
-std::string settingsText(const UserSettings& settings, const SettingsNamed& named) {
-    std::string text = "# froze's settings; froze --settings-show lists them all.\n";
+std::string withSettingsChanged(std::string_view text, const UserSettings& settings, const SettingsNamed& changed) {
+    std::string result = text.empty() ? "# froze's settings; froze --settings-show lists them all.\n" : "";
+    SettingsNamed written{};
+    while (!text.empty()) {
+        const std::string_view line = nextLine(text);
+        const std::optional<NameAndValue> setting = splitLine(line);
+        const std::optional<std::size_t> index = setting ? settingIndex(setting->name) : std::nullopt;
+        if (index && changed[*index]) {
+            result += lineOf(*index, settings);
+            written[*index] = true;
+        } else {
+            result += std::string(line) + "\n";
+        }
+    }
     for (std::size_t i = 0; i < settingCount; ++i)
-        if (named[i]) text += std::string(settingKinds()[i].name) + " = " + settingKinds()[i].write(settings) + "\n";
-    return text;
+        if (changed[i] && !written[i]) result += lineOf(i, settings);
+    return result;
 }
 
 ParsedSettings readSettingsFile(const std::filesystem::path& file) {

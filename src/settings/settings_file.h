@@ -25,6 +25,7 @@ std::string settingText(const UserSettings& settings, std::string_view name);
 using SettingsNamed = std::array<bool, settingCount>;
 
 struct ParsedSettings {
+    std::string text;  // as it was read
     UserSettings settings;
     SettingsNamed named{};
     // One line each: a line that is broken or names no setting, ignored.
@@ -34,8 +35,10 @@ struct ParsedSettings {
 // Lines "name = value"; blank lines and lines starting with '#' or ';' are comments.
 ParsedSettings parseSettings(std::string_view text);
 
-// The file's text: the settings named, each on its line.
-std::string settingsText(const UserSettings& settings, const SettingsNamed& named);
+// A settings file's `text` with the settings `changed` set to their values in `settings`: the
+// lines that name them are written anew in place, the others are added at the end, and every
+// other line (comments, broken lines, names of a later version) stays as it was.
+std::string withSettingsChanged(std::string_view text, const UserSettings& settings, const SettingsNamed& changed);
 
 // Reads the file; a missing file is no settings and no problem.
 ParsedSettings readSettingsFile(const std::filesystem::path& file);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -68,7 +69,7 @@ TEST(SettingsFile, ReadsGoodLinesAndSaysEachBrokenOrUnknownOneWithoutStopping) {
     }
 }
 
-TEST(SettingsFile, WritesWhatItNamedAndReadsItBackTheSame) {
+TEST(SettingsFile, WritesWhatChangedAndReadsItBackTheSame) {
     UserSettings settings;
     for (const auto& [name, value] : {std::pair{"fullscreen", "yes"},
                                       {"window_size", "800x600"},
@@ -76,20 +77,30 @@ TEST(SettingsFile, WritesWhatItNamedAndReadsItBackTheSame) {
                                       {"volume", "30"},
                                       {"pad_x", "esc"}})
         ASSERT_EQ(setSetting(settings, name, value), std::nullopt) << name;
-    SettingsNamed named{};
-    named.fill(true);
-    const ParsedSettings back = parseSettings(settingsText(settings, named));
+    SettingsNamed all{};
+    all.fill(true);
+    const ParsedSettings back = parseSettings(withSettingsChanged("", settings, all));
     EXPECT_TRUE(back.problems.empty());
     EXPECT_EQ(back.settings, settings);
-    EXPECT_EQ(back.named, named);
+    EXPECT_EQ(back.named, all);
+}
 
-    // Only what is named is written: the rest keeps following the defaults.
-    SettingsNamed volumeOnly{};
-    volumeOnly[3] = true;
-    ASSERT_EQ(settingNames()[3], "volume");
-    const std::string text = settingsText(settings, volumeOnly);
-    EXPECT_NE(text.find("volume = 30\n"), std::string::npos) << text;
-    EXPECT_EQ(text.find("fullscreen"), std::string::npos) << text;
+// The player's own lines stay: comments, a broken line to mend, a later version's names, line
+// ends; a changed setting is written where it stood, every line of it, or else at the end.
+TEST(SettingsFile, ChangesOnlyTheLinesOfWhatChanged) {
+    const std::string file = "# mine\r\nvolume = 80\r\nfuture_thing = 3\nmute = perhaps\n\n  volume=70\nopl = mame";
+    UserSettings settings = parseSettings(file).settings;
+    ASSERT_EQ(setSetting(settings, "volume", "20"), std::nullopt);
+    ASSERT_EQ(setSetting(settings, "mute", "yes"), std::nullopt);
+    ASSERT_EQ(setSetting(settings, "window_size", "700x500"), std::nullopt);
+    SettingsNamed changed{};
+    for (const char* name : {"volume", "mute", "window_size"})
+        changed[static_cast<std::size_t>(std::find(settingNames().begin(), settingNames().end(), name) -
+                                         settingNames().begin())] = true;
+    EXPECT_EQ(withSettingsChanged(file, settings, changed),
+              "# mine\r\nvolume = 20\nfuture_thing = 3\nmute = yes\n\nvolume = 20\nopl = mame\n"
+              "window_size = 700x500\n");
+    EXPECT_EQ(withSettingsChanged(file, settings, SettingsNamed{}), file + "\n");
 }
 
 TEST(SettingsFile, IsMadeWithItsFolderAndAFailedWriteLeavesTheOldFileWhole) {
