@@ -14,9 +14,9 @@ function(froze_room_sources out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# The PC the game stands on, the sound, the sessions and the screen's reading; the PNG writer,
+# The PC the game stands on, the sound, the sessions, the screen's reading and the player's settings; the PNG writer,
 # which needs libpng, on its own (the browser saves pictures through its canvas).
-froze_room_sources(FROZE_CORE_SOURCES ${FROZE_HOST_ROOM} common machine sound session capture)
+froze_room_sources(FROZE_CORE_SOURCES ${FROZE_HOST_ROOM} common machine sound session capture settings)
 # What every system's host room shares.
 file(GLOB FROZE_HOST_SHARED_SOURCES CONFIGURE_DEPENDS ${FROZE_SOURCE_ROOT}/src/host/*.cpp)
 list(APPEND FROZE_CORE_SOURCES ${FROZE_HOST_SHARED_SOURCES})

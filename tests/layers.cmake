@@ -9,6 +9,7 @@ set(rooms
   sound "common,machine"
   capture "common,machine"
   session "common,host,machine,sound,capture"
+  settings "common,host,machine,sound"
   game/state "common,machine"
   game/ui "common,machine,game/state"
   game/pictures "common,machine,game/state"
@@ -20,7 +21,7 @@ set(rooms
   backends/present "common,machine,sound,capture"
   backends/window "common,host,machine,sound,capture,backends/present"
   backends/web "common,host,machine,sound,capture,backends/present"
-  app "common,host,machine,sound,capture,session,game/state,game/flow,backends/headless,backends/window,backends/web")
+  app "common,host,machine,sound,capture,session,settings,game/state,game/flow,backends/headless,backends/window,backends/web")
 # (Lists inside a row are separated by commas.)
 # Which room may use which of the system's interfaces, and the includes that show each.
 set(system_interfaces

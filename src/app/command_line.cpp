@@ -1,8 +1,10 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <array>
 
 #include "common/escaped_text.h"
+#include "settings/settings_file.h"
 
 namespace froze {
 
@@ -13,16 +15,20 @@ struct OptionHelp {
     const char* description;
 };
 
-constexpr std::array<OptionHelp, 11> optionHelp{{
+constexpr std::array<OptionHelp, 14> optionHelp{{
     {"--data DIR", "change to DIR, where the game's files are, before starting"},
     {"--headless", "no window and no sound device; program time is a virtual clock"},
     {"--clock HH:MM:SS[.hh]", "headless: time of day at which the virtual clock starts (default 12:00:00)"},
     {"--keys SCRIPT", "type keys from SCRIPT: the script itself, @FILE to read a file, @- to read standard input"},
     {"--trace FILE", "write one line per event (mode, play, fm, key, seed, open, delete, end) to FILE"},
     {"--wav FILE", "headless: render the program's sound into a 16-bit PCM WAV file"},
-    {"--opl nuked|mame", "which FM emulator to use (default nuked; a replay takes the record's)"},
+    {"--opl nuked|mame",
+     "which FM emulator to use (default nuked or the settings file's; a replay takes the record's)"},
     {"--record FILE", "write what the session takes from outside (clock, keys, files) to FILE"},
     {"--replay FILE", "play the session recorded in FILE again; --keys may then only wait, shot: and print"},
+    {"--set NAME=VALUE", "use this setting for this run, whatever the settings file says (see --settings-show)"},
+    {"--settings FILE", "the window's settings file is FILE instead of the usual one"},
+    {"--settings-show", "show where the settings file is and every setting in force, with where it comes from"},
     {"--help", "show this help and end"},
     {"--version", "show the version and end"},
 }};
@@ -51,6 +57,23 @@ bool expect(std::string_view text, std::size_t& at, char c) {
 void setOnce(std::optional<std::string>& target, std::string_view option, std::string_view value) {
     if (target) throw CommandLineError("option " + std::string(option) + " is given more than once");
     target = std::string(value);
+}
+
+void addSettingValue(CommandLine& line, std::string_view text) {
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos)
+        throw CommandLineError("bad --set '" + std::string(text) + "': expected NAME=VALUE, for instance volume=50");
+    const std::string name(text.substr(0, equals));
+    const std::string value(text.substr(equals + 1));
+    // One way to choose the emulator, with what it means for a replay.
+    if (name == "opl") throw CommandLineError("the emulator is chosen with --opl, not --set opl");
+    UserSettings scratch;
+    if (const std::optional<std::string> problem = setSetting(scratch, name, value))
+        throw CommandLineError("--set " + std::string(text) + ": " + *problem);
+    const auto same = [&](const auto& given) { return given.first == name; };
+    if (std::any_of(line.settingValues.begin(), line.settingValues.end(), same))
+        throw CommandLineError("the setting " + name + " is given more than once");
+    line.settingValues.emplace_back(name, value);
 }
 
 }  // namespace
@@ -111,6 +134,12 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
             setOnce(line.recordPath, option, value());
         } else if (option == "--replay") {
             setOnce(line.replayPath, option, value());
+        } else if (option == "--set") {
+            addSettingValue(line, value());
+        } else if (option == "--settings") {
+            setOnce(line.settingsPath, option, value());
+        } else if (option == "--settings-show") {
+            line.settingsShow = true;
         } else if (option == "--clock") {
             const std::string_view text = value();
             if (clockSeen) throw CommandLineError("option --clock is given more than once");
@@ -142,6 +171,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
     if (line.replayPath && line.recordPath)
         throw CommandLineError("options --record and --replay cannot be used together");
     // The record holds the time of day the session started at.
+    if (line.headless && line.settingsPath)
+        throw CommandLineError("option --settings cannot be used with --headless: a headless run reads no settings");
     if (line.replayPath && clockSeen) throw CommandLineError("option --clock cannot be used with --replay");
     if (!line.help && !line.version && !line.headless) {
         if (line.clock) throw CommandLineError("option --clock needs --headless");

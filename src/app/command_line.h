@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "sound/mixer.h"
 
@@ -25,6 +27,10 @@ struct CommandLine {
     std::optional<std::string> replayPath;
     OplCore opl = OplCore::Nuked;
     bool oplGiven = false;  // a replay takes the record's emulator unless told otherwise
+    // --set NAME=VALUE, each checked; they win over the settings file for this run.
+    std::vector<std::pair<std::string, std::string>> settingValues;
+    std::optional<std::string> settingsPath;
+    bool settingsShow = false;
     bool help = false;
     bool version = false;
 };

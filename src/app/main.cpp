@@ -14,6 +14,7 @@
 #include "app/complaint.h"
 #include "app/game_folder.h"
 #include "app/output_clashes.h"
+#include "app/player_settings.h"
 #include "app/session_outputs.h"
 #include "app/session_runner.h"
 #include "app/wav_output.h"
@@ -35,6 +36,7 @@
 #include "sound/discarding_sound_sink.h"
 #include "sound/wav_recorder.h"
 #ifdef FROZE_WINDOWED
+#include "app/windowed_settings.h"
 #include "backends/window/sdl_backend.h"
 #endif
 
@@ -55,6 +57,7 @@ struct Setup {
     std::filesystem::path startDirectory;
     std::vector<RunFileSource> runFiles;  // checked at the start, and against each shot when it comes
     SessionOutputs outputs;
+    PlayerSettings settings;
 };
 
 // Why the program ends before the game starts, and with which status.
@@ -156,6 +159,7 @@ int runWindowed(Setup& setup) {
         complain(*failure);
         return statusFailure;
     }
+    window->applySettings(windowSettingsOf(setup.settings.inForce));
     // The game's folder may be the installed, read-only one: screenshots go where the player started.
     window->saveScreenshotsIn(setup.startDirectory);
     std::optional<ScriptedBackend> scripted;
@@ -163,22 +167,28 @@ int runWindowed(Setup& setup) {
 
     SessionEnding ending;
     ending.finalScreen = [](Machine& machine) { return finalTextScreen(machine.screen()); };
+    ending.beforeEndingBySignal = [&] { keepWindowChanges(setup.settings, *window); };
     const bool replaying = setup.replay.has_value();
     ending.afterwards = [&](const SessionResult& result) {
         if (scripted && replaying) tellScreenOutputNotDone(result.status, scripted->keyScript());
         if (result.status == statusBadCommandLine) return;
         // Everything is written: from here a stop signal may end the process at once.
         releaseStopSignals();
-        if (const int signal = stopSignal()) endBySignal(signal);
+        if (const int signal = stopSignal()) {
+            ending.beforeEndingBySignal();
+            endBySignal(signal);
+        }
         if (replaying) {
             holdReplaysLastFrame(*window);
         } else {
             window->holdFinalScreen();
         }
     };
-    return runSession(scripted ? static_cast<Backend&>(*scripted) : *window, setup.outputs, std::move(setup.replay),
-                      setup.line.opl, ending)
-        .status;
+    const int status = runSession(scripted ? static_cast<Backend&>(*scripted) : *window, setup.outputs,
+                                  std::move(setup.replay), setup.line.opl, ending)
+                           .status;
+    keepWindowChanges(setup.settings, *window);
+    return status;
 }
 #endif
 
@@ -311,6 +321,11 @@ int run(int argc, char** argv) {
         complain(std::string("cannot write to standard output: ") + std::strerror(errno));
         return statusFailure;
     }
+    // Before --data changes the working folder, which --settings FILE is taken from.
+    setup.settings = loadPlayerSettings(setup.line);
+    if (setup.line.settingsShow)
+        return writeOut(settingsReport(setup.settings, setup.line.headless)) ? 0 : statusFailure;
+    if (!setup.line.oplGiven) setup.line.opl = setup.settings.inForce.opl;
     const std::optional<Refusal> refusal = prepare(setup);
     endIfStoppedDuringStart(setup);
     if (refusal) {

@@ -132,7 +132,10 @@ SessionResult runSession(Backend& running, SessionOutputs& outputs, std::optiona
     SessionResult result;
     result.recordWritten = session.finish(end);
     result.status = end.status;
-    if (const int signal = stopSignal()) endBySignal(signal);
+    if (const int signal = stopSignal()) {
+        if (ending.beforeEndingBySignal) ending.beforeEndingBySignal();
+        endBySignal(signal);
+    }
     if (ending.afterwards) ending.afterwards(result);
     return result;
 }

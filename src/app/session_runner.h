@@ -28,6 +28,8 @@ struct SessionEnding {
     // Once everything is written, while the game's screen still stands: the window holds it,
     // the page shows it.
     std::function<void(const SessionResult&)> afterwards;
+    // Before a stop signal ends the process: what outlives the run (the window's settings).
+    std::function<void()> beforeEndingBySignal;
 };
 
 // Runs the game on `running` with outputs that have started: the record (or the replay of

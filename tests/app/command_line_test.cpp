@@ -33,9 +33,9 @@ int lineCount(const std::string& text) { return static_cast<int>(std::count(text
 TEST(CommandLine, HelpListsEveryOptionAndVersionNamesTheRelease) {
     const auto help = runFroze({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* option :
-         {"--data DIR", "--headless", "--clock HH:MM:SS[.hh]", "--keys SCRIPT", "--trace FILE", "--wav FILE",
-          "--opl nuked|mame", "--record FILE", "--replay FILE", "--help", "--version"})
+    for (const char* option : {"--data DIR", "--headless", "--clock HH:MM:SS[.hh]", "--keys SCRIPT", "--trace FILE",
+                               "--wav FILE", "--opl nuked|mame", "--record FILE", "--replay FILE", "--set NAME=VALUE",
+                               "--settings FILE", "--settings-show", "--help", "--version"})
         EXPECT_NE(help.out.find("\n  " + std::string(option) + " "), std::string::npos) << option;
 
     const auto version = runFroze({"--version"});
@@ -76,6 +76,13 @@ TEST(CommandLine, BadCommandLinesGiveOneLineNamingTheProblemAndStatus2) {
         {{"--headless", "--clock=24:00:00"}, "24:00:00"},
         {{"--headless", "--opl=sid"}, "sid"},
         {{"--headless", "--trace=a", "--trace", "b"}, "--trace"},
+        {{"--set", "volume=200"}, "volume '200'"},
+        {{"--set", "volume"}, "--set 'volume'"},
+        {{"--set=loudness=5"}, "'loudness'"},
+        {{"--set", "opl=mame"}, "--opl"},
+        {{"--set", "volume=5", "--set", "volume=6"}, "volume is given more than once"},
+        {{"--settings", "a", "--settings", "b"}, "--settings"},
+        {{"--headless", "--settings", "a"}, "--settings cannot be used with --headless"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.back());

@@ -40,6 +40,18 @@ PixelRect around(const std::vector<PixelRect>& rects) {
 
 }  // namespace
 
+void ShownFrame::restore(const PixelRect& area) {
+    const int left = std::max(area.x, 0), right = std::min(area.x + area.width, width_);
+    const int top = std::max(area.y, 0), bottom = std::min(area.y + area.height, height_);
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const std::size_t i =
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+            pixels_[i] = colours_[attributes_[i]];
+        }
+    }
+}
+
 std::vector<PixelRect> ShownFrame::take(const Screen& screen) {
     if (!behind(screen)) return {};
     taken_ = true;

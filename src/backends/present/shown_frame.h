@@ -37,6 +37,11 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     const std::vector<std::uint32_t>& pixels() const { return pixels_; }
+    // For what the window draws over the picture (a note), never into the screen: the next
+    // take() only renews the pixels whose screen changed, and restore() the rest.
+    std::vector<std::uint32_t>& pixelsToDrawOver() { return pixels_; }
+    // The screen's picture again in `area`, where something was drawn over it.
+    void restore(const PixelRect& area);
 
 private:
     Layout layout_;

@@ -67,6 +67,7 @@ void SDLCALL SdlAudio::fill(void* self, Uint8* stream, int length) { static_cast
 void SdlAudio::renderIntoStream(std::size_t frames) {
     block_.resize(frames);
     mixer_.render(block_.data(), frames);
+    volume_.scale(block_.data(), frames);
     SDL_AudioStreamPut(stream_, block_.data(), static_cast<int>(frames * sizeof(std::int16_t)));
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sound/mixer.h"
+#include "sound/output_volume.h"
 
 namespace froze {
 
@@ -21,6 +22,7 @@ public:
     bool open(std::string& why);
     bool active() const { return device_ != 0; }
     Mixer& mixer() { return mixer_; }
+    OutputVolume& volume() { return volume_; }
 
 private:
     static void SDLCALL fill(void* self, Uint8* stream, int length);
@@ -28,6 +30,7 @@ private:
     void renderIntoStream(std::size_t frames);
 
     Mixer mixer_;
+    OutputVolume volume_;
     std::function<double()> clock_;
     SDL_AudioDeviceID device_ = 0;
     SDL_AudioStream* stream_ = nullptr;

@@ -13,6 +13,7 @@
 #include "backends/window/sdl_keyboard.h"
 #include "backends/window/sdl_presenter.h"
 #include "backends/window/window_events.h"
+#include "backends/window/window_settings_keeper.h"
 #include "backends/window/x11/x11_watch.h"
 #include "capture/png_writer.h"
 #include "host/clock.h"
@@ -94,6 +95,11 @@ public:
     }
     SoundSink* audioOutput() { return !audioOpened_ || audio_.active() ? &audio_.mixer() : nullptr; }
     SdlKeyboard& keyboard() { return keyboard_; }
+    // At open: the window's size, place, full screen and volume. At the end: them as they are now.
+    void applySettings(const WindowSettings& settings) {
+        windowSettings_.apply(presenter_.window(), audio_.volume(), settings);
+    }
+    WindowSettings currentSettings() { return windowSettings_.current(presenter_.window()); }
 
 private:
     void handle(const SDL_Event& event);
@@ -107,6 +113,7 @@ private:
     std::optional<WindowEvents> events_;  // once the window is there
     SdlKeyboard keyboard_;
     SdlAudio audio_;
+    WindowSettingsKeeper windowSettings_;
     const Screen* screen_ = nullptr;
     std::filesystem::path screenshotFolder_ = ".";
     bool audioOpened_ = false;
@@ -147,6 +154,8 @@ void SdlDevice::handle(const SDL_Event& event) {
                 if (event.key.repeat == 0) {
                     if (event.key.keysym.sym == SDLK_PRINTSCREEN)
                         saveScreenshot();
+                    else if (WindowSettingsKeeper::isVolumeKey(event.key))
+                        presenter_.showNote(windowSettings_.volumeKey(event.key, audio_.volume()));
                     else
                         presenter_.toggleFullscreen();
                 }
@@ -243,5 +252,9 @@ std::optional<double> SdlBackend::firstPresentTime() const { return state_->loop
 void SdlBackend::saveScreenshotsIn(const std::filesystem::path& folder) {
     state_->loop.device().saveScreenshotsIn(folder);
 }
+
+void SdlBackend::applySettings(const WindowSettings& settings) { state_->loop.device().applySettings(settings); }
+
+WindowSettings SdlBackend::currentSettings() const { return state_->loop.device().currentSettings(); }
 
 }  // namespace froze

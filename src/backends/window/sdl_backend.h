@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "backends/window/window_settings.h"
 #include "machine/backend.h"
 #include "sound/mixer.h"
 
@@ -29,6 +30,10 @@ public:
 
     // PrintScreen saves into `folder` (the working directory until this is called).
     void saveScreenshotsIn(const std::filesystem::path& folder);
+
+    // At open: the window's size, place, full screen and volume. At the end: them as they are now.
+    void applySettings(const WindowSettings& settings);
+    WindowSettings currentSettings() const;
 
     // Program time at which the window first showed a frame, for start-up measurements.
     std::optional<double> firstPresentTime() const;

@@ -5,6 +5,7 @@
 #include "backends/window/window_icon.h"
 #include "backends/window/x11/x11_picture.h"
 #include "backends/window/x11/x11_watch.h"
+#include "host/clock.h"
 #include "machine/screen.h"
 
 namespace froze {
@@ -71,7 +72,7 @@ SdlPresenter::~SdlPresenter() {
 }
 
 bool SdlPresenter::wantsPresent(const Screen& screen) const {
-    return windowDirty_ || !shownAny_ || frame_.behind(screen);
+    return windowDirty_ || !shownAny_ || frame_.behind(screen) || note_.due(monotonicSeconds());
 }
 
 void SdlPresenter::renderReset(bool allTextures) {
@@ -80,14 +81,17 @@ void SdlPresenter::renderReset(bool allTextures) {
 }
 
 bool SdlPresenter::present(const Screen& screen) {
-    const std::vector<PixelRect> changed = frame_.take(screen);
+    std::vector<PixelRect> changed = frame_.take(screen);
     if (frame_.width() == 0) return false;
+    note_.drawOver(frame_, changed, monotonicSeconds());
     if (shownAny_ && changed.empty() && !windowDirty_) return false;
     if (!picture_->show(frame_, changed, windowDirty_ || !shownAny_)) return false;
     windowDirty_ = false;
     shownAny_ = true;
     return true;
 }
+
+void SdlPresenter::showNote(const std::string& text) { note_.show(text, monotonicSeconds()); }
 
 void SdlPresenter::toggleFullscreen() {
     const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "backends/present/shown_frame.h"
+#include "backends/window/window_note.h"
 #include "backends/window/window_picture.h"
 
 namespace froze {
@@ -28,6 +29,8 @@ public:
     // The renderer lost its targets (or, with `allTextures`, every texture): build them again.
     void renderReset(bool allTextures);
     void toggleFullscreen();
+    // A line over the picture for a moment.
+    void showNote(const std::string& text);
     double refreshPeriod() const { return refreshPeriod_; }
     SDL_Window* window() const { return window_; }
 
@@ -37,6 +40,7 @@ private:
     SDL_Window* window_ = nullptr;
     std::unique_ptr<WindowPicture> picture_;
     ShownFrame frame_;
+    WindowNote note_;
     double refreshPeriod_ = 1.0 / 60.0;
     bool windowDirty_ = true;
     bool shownAny_ = false;

@@ -30,23 +30,6 @@ int pollFor(SdlBackend& backend, double seconds) {
     return waits;
 }
 
-void sendKey(Display* display, Window window, KeySym symbol) {
-    XKeyEvent key{};
-    key.display = display;
-    key.window = window;
-    key.root = DefaultRootWindow(display);
-    key.time = CurrentTime;
-    key.same_screen = True;
-    key.keycode = XKeysymToKeycode(display, symbol);
-    for (int type : {KeyPress, KeyRelease}) {
-        key.type = type;
-        XEvent event{};
-        event.xkey = key;
-        XSendEvent(display, window, True, KeyPressMask | KeyReleaseMask, &event);
-    }
-    XFlush(display);
-}
-
 TEST(StillWindowTest, AStillScreenWakesSeldomAndAKeyEndsTheWaitAtOnce) {
     if (access(testing::xvfbPath, X_OK) != 0) GTEST_SKIP() << "no Xvfb to open a window on";
     testing::VirtualScreen virtualScreen;
@@ -75,7 +58,7 @@ TEST(StillWindowTest, AStillScreenWakesSeldomAndAKeyEndsTheWaitAtOnce) {
         pollFor(*backend, 1.2);
         std::thread typist([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
-            sendKey(other, *window, XK_Down);
+            testing::sendKey(other, *window, XK_Down);
         });
         const double start = backend->now();
         backend->waitUntil(start + Machine::frameSeconds);

@@ -44,4 +44,21 @@ std::optional<Window> findGameWindow(Display* display) {
     return std::nullopt;
 }
 
+void sendKey(Display* display, Window window, KeySym symbol) {
+    XKeyEvent key{};
+    key.display = display;
+    key.window = window;
+    key.root = DefaultRootWindow(display);
+    key.time = CurrentTime;
+    key.same_screen = True;
+    key.keycode = XKeysymToKeycode(display, symbol);
+    for (int type : {KeyPress, KeyRelease}) {
+        key.type = type;
+        XEvent event{};
+        event.xkey = key;
+        XSendEvent(display, window, True, KeyPressMask | KeyReleaseMask, &event);
+    }
+    XFlush(display);
+}
+
 }  // namespace froze::testing

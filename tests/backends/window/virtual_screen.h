@@ -32,4 +32,7 @@ private:
 // The game's top-level window, once it is there (a few seconds at most).
 std::optional<Window> findGameWindow(Display* display);
 
+// Presses and releases the key `symbol` in `window`, as the X server would send it.
+void sendKey(Display* display, Window window, KeySym symbol);
+
 }  // namespace froze::testing

@@ -1,0 +1,134 @@
+// The window takes its settings at the start and keeps what the player changed for the next run;
+// the volume keys never reach the game, and the record replays the same. Needs Xvfb; skipped
+// where there is none.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "support/run_froze.h"
+#include "support/temp_folder.h"
+#include "virtual_screen.h"
+
+#include <X11/keysym.h>
+
+namespace froze {
+namespace {
+
+std::pair<int, int> windowSize(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    return {attributes.width, attributes.height};
+}
+
+// Waits, a few seconds at most, for the window to have `size`; whether it came to have it.
+bool sizeBecomes(Display* display, Window window, std::pair<int, int> size) {
+    for (int tries = 0; tries < 200 && windowSize(display, window) != size; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return windowSize(display, window) == size;
+}
+
+// Waits, a minute at most, for the trace to have its end line: the session is over and the
+// window holds its last screen.
+bool sessionEnds(const std::string& trace) {
+    for (int tries = 0; tries < 600; ++tries) {
+        if (testing::readWholeFile(trace).find(" end 0") != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+int keyLines(const std::string& trace) {
+    std::istringstream lines(trace);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" key ") != std::string::npos) ++count;
+    return count;
+}
+
+TEST(WindowSettingsTest, SettingsSurviveARestartAndTheVolumeKeysNeverReachTheGame) {
+    if (access(testing::xvfbPath, X_OK) != 0) GTEST_SKIP() << "no Xvfb to open a window on";
+    testing::VirtualScreen screen;
+    if (screen.name().empty()) GTEST_SKIP() << "Xvfb is there but would not start";
+    setenv("DISPLAY", screen.name().c_str(), 1);
+    const testing::TempFolder folder("window-settings");
+    const std::string settings = folder.write("froze.ini", "window_size = 700x500\nvolume = 40\nno setting here\n");
+    Display* display = XOpenDisplay(screen.name().c_str());
+    ASSERT_NE(display, nullptr);
+
+    // The first run: the window opens at the size kept; the player quietens it, mutes it and
+    // makes the window larger while the game plays, then ends with a key.
+    testing::RunningProgram first(FROZE_EXECUTABLE,
+                                  {"--settings", settings, "--trace", folder / "first.trace", "--record",
+                                   folder / "first.record", "--keys", "1 wait:1 space wait:1"},
+                                  FROZE_GAME_DIR);
+    std::optional<Window> window = testing::findGameWindow(display);
+    ASSERT_TRUE(window) << "no game window";
+    EXPECT_TRUE(sizeBecomes(display, *window, {700, 500})) << "the kept size was not taken";
+    testing::sendKey(display, *window, XK_F10);
+    testing::sendKey(display, *window, XK_F9);
+    XResizeWindow(display, *window, 720, 540);
+    XSync(display, False);
+    EXPECT_TRUE(sizeBecomes(display, *window, {720, 540}));
+    ASSERT_TRUE(sessionEnds(folder / "first.trace")) << "the first session never ended";
+    testing::sendKey(display, *window, XK_space);
+    const testing::RunResult firstEnd = first.finish(30);
+    EXPECT_EQ(firstEnd.status, 0) << firstEnd.err;
+    EXPECT_NE(firstEnd.err.find("line 3: 'no setting here' is not NAME = VALUE (ignored)\n"), std::string::npos)
+        << firstEnd.err;
+    const std::string kept = testing::readWholeFile(settings);
+    for (const char* line : {"window_size = 720x540\n", "volume = 30\n", "mute = yes\n"})
+        EXPECT_NE(kept.find(line), std::string::npos) << line << kept;
+    EXPECT_EQ(kept.find("fullscreen"), std::string::npos) << "kept what did not change:\n" << kept;
+
+    // The game saw only the script's keys, and its record replays to the same trace.
+    const std::string trace = testing::readWholeFile(folder / "first.trace");
+    EXPECT_EQ(keyLines(trace), 2) << trace;
+    const testing::RunResult replay =
+        testing::runFroze({"--headless", "--replay", folder / "first.record", "--trace", folder / "replay.trace"});
+    EXPECT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(testing::readWholeFile(folder / "replay.trace"), trace);
+
+    // The second run opens as the first one left it, and changing nothing writes nothing.
+    testing::RunningProgram second(
+        FROZE_EXECUTABLE, {"--settings", settings, "--trace", folder / "second.trace", "--keys", "1"}, FROZE_GAME_DIR);
+    window = testing::findGameWindow(display);
+    ASSERT_TRUE(window) << "no game window the second time";
+    EXPECT_TRUE(sizeBecomes(display, *window, {720, 540})) << "the size was not kept";
+    ASSERT_TRUE(sessionEnds(folder / "second.trace")) << "the second session never ended";
+    testing::sendKey(display, *window, XK_space);
+    const testing::RunResult secondEnd = second.finish(30);
+    EXPECT_EQ(secondEnd.status, 0) << secondEnd.err;
+    EXPECT_EQ(testing::readWholeFile(settings), kept);
+
+    // A run that a stop signal ends keeps what was changed too. The key after F9 shows in the
+    // trace once the window has taken both.
+    testing::RunningProgram third(FROZE_EXECUTABLE, {"--settings", settings, "--trace", folder / "third.trace"},
+                                  FROZE_GAME_DIR);
+    window = testing::findGameWindow(display);
+    ASSERT_TRUE(window) << "no game window the third time";
+    testing::sendKey(display, *window, XK_F9);
+    testing::sendKey(display, *window, XK_1);
+    bool typed = false;
+    for (int tries = 0; tries < 600 && !typed; ++tries) {
+        typed = testing::readWholeFile(folder / "third.trace").find(" key 1\n") != std::string::npos;
+        if (!typed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(typed) << "the key after F9 never reached the game";
+    third.sendSignal(SIGTERM);
+    const testing::RunResult thirdEnd = third.finish(30);
+    EXPECT_EQ(thirdEnd.signal, SIGTERM) << thirdEnd.err;
+    EXPECT_NE(testing::readWholeFile(settings).find("mute = no\n"), std::string::npos)
+        << testing::readWholeFile(settings);
+    XCloseDisplay(display);
+}
+
+}  // namespace
+}  // namespace froze
