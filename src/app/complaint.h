@@ -2,10 +2,9 @@
 #include <cstdio>
 #include <string_view>
 
-namespace froze {
+#include "machine/program_end.h"
 
-inline constexpr int statusFailure = 1;
-inline constexpr int statusBadCommandLine = 2;
+namespace froze {
 
 // One line on standard error, under the program's name.
 inline void complain(std::string_view message) {

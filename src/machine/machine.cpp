@@ -143,13 +143,13 @@ void Machine::endProgram() {
 void Machine::failProgram(std::string_view message) {
     screen_.printText(message, true);
     file_.close();
-    throw ProgramEnd{1, std::string(message)};
+    throw ProgramEnd{statusFailure, std::string(message)};
 }
 
 ProgramEnd Machine::reportRuntimeError(const RuntimeError& error) {
     screen_.printText(error.what(), true);
     file_.close();
-    return ProgramEnd{1, error.what()};
+    return ProgramEnd{statusFailure, error.what()};
 }
 
 void Machine::writeFmRegister(int reg, int value) {

@@ -4,6 +4,12 @@
 
 namespace froze {
 
+// The program's exit statuses besides 0 and a stop signal's 128 + N: a failure (a file missing or
+// unusable, a run-time error, an output that cannot be written) and a bad command line (an unknown
+// option or value, a bad key script, no good record to replay, outputs that clash).
+inline constexpr int statusFailure = 1;
+inline constexpr int statusBadCommandLine = 2;
+
 // Thrown to end the program; unwinds every screen back to main, which stops the backend.
 struct ProgramEnd {
     int status = 0;

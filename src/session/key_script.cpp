@@ -212,8 +212,7 @@ void KeyScriptPlayer::keyboardRead(bool waitingForPress, double now, double time
         playUntilInput(now, timeOfDay);
     } catch (const KeyScriptError& error) {
         // A token read while the game runs is as bad as one given at the start: a bad command line.
-        constexpr int badCommandLine = 2;
-        throw ProgramEnd{badCommandLine, error.what()};
+        throw ProgramEnd{statusBadCommandLine, error.what()};
     }
 }
 

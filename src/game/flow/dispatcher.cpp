@@ -51,7 +51,6 @@ void runProgram(Program& program) {
 }
 
 ProgramEnd runToEnd(Program& program) {
-    constexpr int failure = 1;
     try {
         runProgram(program);
     } catch (const ProgramEnd& end) {
@@ -59,9 +58,9 @@ ProgramEnd runToEnd(Program& program) {
     } catch (const RuntimeError& error) {
         return program.machine.reportRuntimeError(error);
     } catch (const std::bad_alloc&) {
-        return ProgramEnd{failure, "out of memory"};
+        return ProgramEnd{statusFailure, "out of memory"};
     } catch (const std::exception& error) {
-        return ProgramEnd{failure, error.what()};
+        return ProgramEnd{statusFailure, error.what()};
     }
 }
 
