@@ -18,7 +18,7 @@ set(rooms
   game/screens "common,machine,game/state,game/ui,game/pictures,game/music,game/play"
   game/flow "common,machine,game/state,game/ui,game/pictures,game/music,game/play,game/screens"
   backends/headless "common,machine,sound,session"
-  backends/present "common,machine,sound,capture"
+  backends/present "common,machine,sound"
   backends/window "common,host,machine,sound,capture,backends/present"
   backends/web "common,host,machine,sound,capture,backends/present"
   app "common,host,machine,sound,capture,session,settings,game/state,game/flow,backends/headless,backends/window,backends/web")

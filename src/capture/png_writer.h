@@ -10,7 +10,4 @@ class Screen;
 // file that the write created is removed again, so that no half picture is left.
 bool writeScreenPng(const Screen& screen, const std::string& path);
 
-// 6-bit palette component to 8 bits, as the VGA DAC showed it.
-inline int dacTo8Bit(int component) { return (component * 255 + 31) / 63; }
-
 }  // namespace froze

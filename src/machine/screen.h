@@ -12,6 +12,9 @@ struct PaletteColour {
     bool operator==(const PaletteColour&) const = default;
 };
 
+// 6-bit palette component to 8 bits, as the VGA DAC showed it.
+inline int dacTo8Bit(int component) { return (component * 255 + 31) / 63; }
+
 // One cell of the 80 x 25 text screen.
 struct TextCell {
     std::uint8_t character = ' ';
