@@ -10,7 +10,7 @@ class Screen;
 class KeyInput;
 
 // What a backend supplies: a clock and a way to wait, input, presenting frames, a sound sink.
-// Everything else of the machine lives in the platform core.
+// Everything else of the PC lives in the machine, which never knows which backend runs.
 class Backend {
 public:
     virtual ~Backend() = default;

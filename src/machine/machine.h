@@ -87,7 +87,7 @@ public:
     void traceEvent(std::string_view event, std::string_view args = {});
     // An event stamped with a time read earlier by traceTime().
     void traceEventAt(double timeOfDay, std::string_view event, std::string_view args = {});
-    // Prints a run-time error at the cursor; main then ends with status 1.
+    // Prints a run-time error at the cursor; the program then ends with status 1.
     ProgramEnd reportRuntimeError(const RuntimeError& error);
 
 private:

@@ -10,7 +10,8 @@ namespace froze {
 inline constexpr int statusFailure = 1;
 inline constexpr int statusBadCommandLine = 2;
 
-// Thrown to end the program; unwinds every screen back to main, which stops the backend.
+// Thrown to end the program; unwinds every screen back to the session that runs the game, which
+// stops the backend.
 struct ProgramEnd {
     int status = 0;
     std::string message;  // why it ended, for the trace and for a failure; may be empty
@@ -23,7 +24,7 @@ struct OutputFailure : std::runtime_error {
 };
 
 // A run-time error of the original machine ("Illegal function call").
-// main reports it on the screen and ends with status 1.
+// The machine reports it on the screen and the program ends with status 1.
 struct RuntimeError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };

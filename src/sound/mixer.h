@@ -32,7 +32,7 @@ public:
     // reach the chip and the speaker at once, in order. For a stream that fell far behind (a
     // page the browser froze), where rendering the gap would stall the sound.
     void skip(std::size_t frames);
-    // Shifts every event later by `seconds` (the windowed backend's output latency).
+    // Shifts every event later by `seconds` (the latency of the output that plays it).
     void setLatency(double seconds);
     std::uint64_t renderedFrames() const;
 
