@@ -16,7 +16,7 @@ case "$mode" in
   build|test|bench) ;;
   *) echo "usage: scripts/windows.sh [test|bench]" >&2; exit 2 ;;
 esac
-jobs=$(nproc)
+jobs=${FROZE_JOBS:-$(nproc)}
 
 packages=(build-essential cmake pkg-config gzip console-data dpkg-dev mingw-w64 g++-mingw-w64-x86-64-posix
           gcc-mingw-w64-x86-64-posix wine64 wine nsis icoutils zip unzip)
@@ -34,11 +34,20 @@ export WINEPREFIX=$build/wine
 export WINEDEBUG=-all
 # No menu entries, file associations or icons of wine's own in the home folder.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# wine takes its file names from the locale: in the C locale it cannot spell a name beyond ASCII.
+export LC_ALL=C.UTF-8
+# wineserver keeps its socket in TMPDIR: below the build folder, not in /tmp; so do the tests'
+# scratch folders.
+export TMPDIR=$build/tmp
+mkdir -p "$TMPDIR"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  mkdir -p "$build"
   wineboot --init >/dev/null 2>&1
   wineserver --wait
 fi
+# One wineserver for the whole build and test session, up before the first program: one that
+# ends when its last program has ended (three seconds later) can meet the next one starting.
+wineserver --persistent
+trap 'wineserver --kill' EXIT
 
 # shellcheck source=scripts/debian_source.sh
 . scripts/debian_source.sh
@@ -57,9 +66,20 @@ build_library() {
   local name=$1
   shift
   [ -f "$build/libraries/$name.done" ] && return 0
+  local log=$build/libraries/$name.log
   echo "Cross-building $name"
-  cmake -S "$sources/$name" -B "$build/libraries/$name" "${cross_cmake[@]}" "$@" >"$build/libraries/$name.log" 2>&1
-  cmake --build "$build/libraries/$name" -j "$jobs" "${target[@]}" >>"$build/libraries/$name.log" 2>&1
+  # Its own lines go to the log; how far it is, every 15 seconds.
+  (while sleep 15; do echo "  $name: $(grep -o '^\[ *[0-9]*%\]' "$log" | tail -n 1)"; done) &
+  local ticker=$!
+  local status=0
+  { cmake -S "$sources/$name" -B "$build/libraries/$name" "${cross_cmake[@]}" "$@" >"$log" 2>&1 &&
+      cmake --build "$build/libraries/$name" -j "$jobs" "${target[@]}" >>"$log" 2>&1; } || status=$?
+  kill "$ticker"
+  wait "$ticker" 2>/dev/null || true
+  if [ "$status" != 0 ]; then
+    tail -n 30 "$log"
+    return "$status"
+  fi
   touch "$build/libraries/$name.done"
 }
 mkdir -p "$build/libraries"

@@ -9,7 +9,8 @@ set(CMAKE_CXX_COMPILER ${triplet}-g++-posix)
 set(CMAKE_AR ${triplet}-gcc-ar-posix CACHE FILEPATH "")
 set(CMAKE_RANLIB ${triplet}-gcc-ranlib-posix CACHE FILEPATH "")
 set(CMAKE_RC_COMPILER ${triplet}-windres)
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# wine spells file names in the locale's encoding, which the C locale limits to ASCII.
+set(CMAKE_CROSSCOMPILING_EMULATOR env LC_ALL=C.UTF-8 wine)
 
 # FROZE_WINDOWS_PREFIX: where the cross-built libraries are installed.
 set(CMAKE_FIND_ROOT_PATH ${FROZE_WINDOWS_PREFIX} /usr/${triplet})

@@ -23,11 +23,32 @@ GAME_FILES = ('froze.bmp', 'win.bmp', 'froze.qvx')
 SESSIONS = ROOT / 'tests/replay/sessions'
 
 
-def wine_environment(prefix=None):
-    environment = dict(os.environ, WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d')
-    if prefix:
-        environment['WINEPREFIX'] = str(prefix)
-    return environment
+PREFIX = pathlib.Path(os.environ.get('WINEPREFIX', ROOT / 'build-windows/wine'))
+
+
+def wine_environment(prefix=PREFIX):
+    # wine spells file names in the locale's encoding: in the C locale it has none beyond ASCII.
+    return dict(os.environ, WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d',
+                WINEPREFIX=str(prefix), LC_ALL='C.UTF-8')
+
+
+# One wineserver for every test, up before the first: one that ends three seconds after its last
+# program can meet the next program starting, which then fails without a word.
+own_server = False
+
+
+def setUpModule():
+    global own_server
+    # Status 2: one is running already (scripts/windows.sh keeps one for its whole session).
+    started = subprocess.run(['wineserver', '--persistent'], env=wine_environment(), timeout=60)
+    if started.returncode not in (0, 2):
+        raise AssertionError('wineserver --persistent: status %d' % started.returncode)
+    own_server = started.returncode == 0
+
+
+def tearDownModule():
+    if own_server:
+        subprocess.run(['wineserver', '--kill'], env=wine_environment(), timeout=60)
 
 
 def game_folder(parent, name, build, files=GAME_FILES):
@@ -103,13 +124,7 @@ class SameAsLinux(unittest.TestCase):
                     return (folder,) + run(folder, arguments, STANDARD_INPUT)
                 linux, linux_status, linux_out, linux_err = run_in_a_new_folder('linux', LINUX)
                 windows, windows_status, windows_out, windows_err = run_in_a_new_folder('windows', WINDOWS)
-                # The game says why whenever it fails where the other system does not. A run that
-                # failed without a word (once, in CI, under load) is tried once more, and said so.
-                if windows_status != linux_status and not windows_out and not windows_err:
-                    print('\n  %s: status %d without a word from wine or the game; once more'
-                          % (name, windows_status), file=sys.stderr)
-                    windows, windows_status, windows_out, windows_err = run_in_a_new_folder('windows', WINDOWS)
-                self.assertEqual(windows_status, linux_status, b'Windows: %s Linux: %s' % (windows_err, linux_err))
+                self.assertEqual(windows_status, linux_status, 'Windows: %r Linux: %r' % (windows_err, linux_err))
                 self.assertEqual(windows_out, linux_out)
                 for file in written:
                     self.assertEqual((windows / file).read_bytes(), (linux / file).read_bytes(), file)
@@ -253,7 +268,7 @@ class Package(unittest.TestCase):
         installer, = PACKAGE.glob('froze-*-setup.exe')
         with tempfile.TemporaryDirectory() as work:
             prefix = pathlib.Path(work) / 'prefix'
-            shutil.copytree(os.environ['WINEPREFIX'], prefix, symlinks=True)
+            shutil.copytree(PREFIX, prefix, symlinks=True)
             environment = wine_environment(prefix)
             drive = prefix / 'drive_c'
             target = drive / 'Games' / 'TundRalia FroZe'
@@ -273,6 +288,8 @@ class Package(unittest.TestCase):
             linux = subprocess.run([str(LINUX / 'froze'), '--headless', '--data', str(LINUX), '--keys', '1 space text'],
                                    capture_output=True, timeout=120)
             self.assertEqual(installed.stdout, linux.stdout)
+            # Each program in this prefix starts with no wineserver about to end: it has ended.
+            subprocess.run(['wineserver', '--wait'], env=environment, timeout=60)
 
             subprocess.run(['wine', str(target / 'uninstall.exe'), '/S'], env=environment, check=True, timeout=120)
             subprocess.run(['wineserver', '--wait'], env=environment, timeout=60)
