@@ -113,7 +113,9 @@ mkdir -p "$stage/licences"
 x86_64-w64-mingw32-strip -o "$stage/froze.exe" "$game_build/game/froze.exe"
 cp "$game_build"/game/froze.bmp "$game_build"/game/win.bmp "$game_build"/game/froze.qvx \
    "$game_build/generated/froze.ico" "$stage/"
-sed "s/@VERSION@/$version/" packaging/windows/README.txt > "$stage/README.txt"
+sed "s/@VERSION@/$version/; s/$/\r/" packaging/windows/README.txt > "$stage/README.txt"
+# The documentation the game's screens name, with the line ends every Windows editor reads.
+sed 's/$/\r/' README.md > "$stage/README.md"
 cp LICENSE "$stage/LICENSE.txt"
 cp packaging/windows/COPYING.txt "$stage/COPYING.txt"
 cp "$sources/libsdl2/debian/copyright" "$stage/licences/SDL2.txt"
