@@ -25,6 +25,7 @@
 #include "host/program_arguments.h"
 #include "host/standard_streams.h"
 #include "host/stop_signals.h"
+#include "host/system_paths.h"
 #include "machine/machine.h"
 #include "session/key_script.h"
 #include "session/scripted_backend.h"
@@ -74,7 +75,7 @@ void tellScreenOutputNotDone(int status, const KeyScriptPlayer& script) {
 }
 
 std::string fromStartDirectory(const Setup& setup, const std::string& path) {
-    return (setup.startDirectory / pathFromUtf8(path)).string();
+    return pathFrom(setup.startDirectory, path).string();
 }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }

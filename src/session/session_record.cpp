@@ -51,6 +51,23 @@ std::string printable(std::string_view bytes, std::size_t maximum = quotedBytes)
     return text;
 }
 
+// A path as the system spells it: control bytes escaped, Windows' backslashes and names beyond
+// ASCII as they are.
+std::string printablePath(std::string_view path) {
+    std::string text;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            text += c;
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            text += escaped;
+        }
+    }
+    return text;
+}
+
 // A whole number as the writer writes it: decimal digits, no sign, no leading zero.
 template <typename Number>
 std::optional<Number> parseWhole(std::string_view text) {
@@ -557,7 +574,7 @@ SessionRecord parseSessionRecord(std::string_view text) {
 }
 
 SessionRecord loadSessionRecord(const std::string& path) {
-    const std::string shownPath = printable(path, path.size());
+    const std::string shownPath = printablePath(path);
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) throw RecordError("cannot read the record '" + shownPath + "': " + std::strerror(errno));
     try {
