@@ -46,7 +46,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 # One wineserver for the whole build and test session, up before the first program: one that
 # ends when its last program has ended (three seconds later) can meet the next one starting.
-wineserver --persistent
+# It keeps no stream of the script's open, so that a pipe from the script ends with the script.
+wineserver --persistent </dev/null >/dev/null 2>&1
 trap 'wineserver --kill' EXIT
 
 # shellcheck source=scripts/debian_source.sh

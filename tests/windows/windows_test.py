@@ -40,7 +40,8 @@ own_server = False
 def setUpModule():
     global own_server
     # Status 2: one is running already (scripts/windows.sh keeps one for its whole session).
-    started = subprocess.run(['wineserver', '--persistent'], env=wine_environment(), timeout=60)
+    started = subprocess.run(['wineserver', '--persistent'], env=wine_environment(), stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
     if started.returncode not in (0, 2):
         raise AssertionError('wineserver --persistent: status %d' % started.returncode)
     own_server = started.returncode == 0
