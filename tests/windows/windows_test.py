@@ -7,6 +7,7 @@ is the build's wine folder; a test that installs makes a prefix of its own.
 """
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -178,6 +179,26 @@ class SameAsLinux(unittest.TestCase):
             status, _, err = run(linux, ['--headless', '--trace', 't.txt', '--wav', 's.wav'] + keys)
             for name in ('t.txt', 's.wav'):
                 self.assertEqual((windows / name).read_bytes(), (linux / name).read_bytes(), name)
+
+    def test_a_dump_in_the_console_it_was_started_from_reads_as_on_linux(self):
+        # Started without standard handles from a console on a terminal: the dump goes through the
+        # console, which takes the bytes in its output code page. In any but UTF-8 a shaded block
+        # would come out as three other characters.
+        with tempfile.TemporaryDirectory() as work:
+            windows = game_folder(work, 'windows', WINDOWS)
+            command = 'wine start /wait /unix %s --headless --keys "1 space text"' % (windows / 'froze.exe')
+            console = subprocess.run(['script', '--quiet', '--return', '--command', command, '/dev/null'], cwd=windows,
+                                     env=wine_environment(), stdin=subprocess.DEVNULL, capture_output=True,
+                                     timeout=120)
+            self.assertEqual(console.returncode, 0, console.stderr)
+            _, linux, _ = run(game_folder(work, 'linux', LINUX), ['--headless', '--keys', '1 space text'])
+        # The terminal's own controls (the console draws spaces as cursor moves) are left out.
+        shown = re.sub(rb'\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\x07]*\x07', b'', console.stdout)
+        self.assertIn(b'--- text 80x30 mode 12', shown)
+        shade = '\u2591'.encode()
+        self.assertGreater(linux.count(shade), 100)
+        # The console shows the lines that fit on its terminal.
+        self.assertGreater(shown.count(shade), linux.count(shade) // 2)
 
     def test_a_game_folder_beyond_260_characters(self):
         # Started from elsewhere: no system takes a working folder that long.
@@ -466,10 +487,22 @@ class Window(unittest.TestCase):
                                      text=True, check=True).stdout
             self.assertGreater(int(colours), 2)
             self.xdotool(['windowactivate', '--sync', window])
+            # The program's clock runs at the wall clock's rate: between the two keys the program
+            # time passed lies within what the wall clock can have seen, however loaded the machine.
+            sent_3 = time.monotonic()
             self.xdotool(['key', '--window', window, '3'])
             self.wait_for_trace(trace, 'key 3')
+            seen_3 = time.monotonic()
+            time.sleep(3)  # a stretch long enough to tell a rate by
+            sent_space = time.monotonic()
             self.xdotool(['key', '--window', window, 'space'])
             self.wait_for_trace(trace, 'key space')
+            seen_space = time.monotonic()
+            times = {line.split()[2]: float(line.split()[0]) for line in trace.read_text().splitlines()
+                     if line.split()[1:2] == ['key']}
+            program = times['space'] - times['3']
+            self.assertGreaterEqual(program, 0.9 * (sent_space - seen_3))
+            self.assertLessEqual(program, 1.1 * (seen_space - sent_3))
             self.xdotool(['key', 'alt+F4'])
             _, err = game.communicate(timeout=60)
         finally:
