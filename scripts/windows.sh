@@ -158,7 +158,7 @@ echo "froze.exe, stripped: $(stat -c %s "$stage/froze.exe") bytes"
 echo "zip:                 $(stat -c %s "$zip_file") bytes"
 echo "installer:           $(stat -c %s "$installer") bytes"
 # shellcheck disable=SC2016
-bench/on_virtual_screen.sh 1280x1024 bash -c '"$1" Linux && wine "$2" "Windows under wine"' - \
+XDG_CACHE_HOME=$TMPDIR/cache bench/on_virtual_screen.sh 1280x1024 bash -c '"$1" Linux && wine "$2" "Windows under wine"' - \
   "$linux_build/bench/pause_lateness" "$game_build/bench/pause_lateness.exe"
 clone=$(mktemp -d)
 git clone -q "$root" "$clone/froze"
