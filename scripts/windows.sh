@@ -47,8 +47,14 @@ fi
 # One wineserver for the whole build and test session, up before the first program: one that
 # ends when its last program has ended (three seconds later) can meet the next one starting.
 # It keeps no stream of the script's open, so that a pipe from the script ends with the script.
-wineserver --persistent </dev/null >/dev/null 2>&1
-trap 'wineserver --kill' EXIT
+# Status 2: one runs for this prefix already (another session's), and that one is used.
+server_status=0
+wineserver --persistent </dev/null >/dev/null 2>&1 || server_status=$?
+case $server_status in
+  0) trap 'wineserver --kill' EXIT ;;
+  2) ;;
+  *) echo "wineserver --persistent failed with status $server_status" >&2; exit 1 ;;
+esac
 
 # shellcheck source=scripts/debian_source.sh
 . scripts/debian_source.sh
