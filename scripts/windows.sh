@@ -51,7 +51,11 @@ fi
 server_status=0
 wineserver --persistent </dev/null >/dev/null 2>&1 || server_status=$?
 case $server_status in
-  0) trap 'wineserver --kill' EXIT ;;
+  0) trap 'wineserver --kill' EXIT
+     # The session's services (services.exe, its devices, rpcss) start with the first program
+     # of a new server: one that ends while they are still starting can hang at its end. A first
+     # program that does nothing brings them up before anything else runs.
+     wine cmd /c exit 0 ;;
   2) ;;
   *) echo "wineserver --persistent failed with status $server_status" >&2; exit 1 ;;
 esac

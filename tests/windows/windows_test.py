@@ -33,8 +33,9 @@ def wine_environment(prefix=PREFIX):
                 WINEPREFIX=str(prefix), LC_ALL='C.UTF-8')
 
 
-# One wineserver for every test, up before the first: one that ends three seconds after its last
-# program can meet the next program starting, which then fails without a word.
+# One wineserver for every test, up with its session's services before the first: a server
+# that ends three seconds after its last program starts anew with the next one, and a program
+# that meets the session starting can hang or fail without a word.
 own_server = False
 
 
@@ -46,6 +47,10 @@ def setUpModule():
     if started.returncode not in (0, 2):
         raise AssertionError('wineserver --persistent: status %d' % started.returncode)
     own_server = started.returncode == 0
+    # The session's services start with a new server's first program: one that ends while they
+    # are still starting can hang at its end. A program that does nothing brings them up first.
+    if own_server:
+        subprocess.run(['wine', 'cmd', '/c', 'exit', '0'], env=wine_environment(), check=True, timeout=120)
 
 
 def tearDownModule():
