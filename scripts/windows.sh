@@ -71,7 +71,8 @@ done
 # The libraries, each built once into one prefix.
 prefix=$build/prefix
 toolchain=$root/cmake/windows/toolchain.cmake
-cross_cmake=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DFROZE_WINDOWS_PREFIX="$prefix" -DCMAKE_INSTALL_PREFIX="$prefix"
+cross_cmake=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DFROZE_WINDOWS_PREFIX="$prefix" -DFROZE_WINE_FOLDER="$build"
+             -DCMAKE_INSTALL_PREFIX="$prefix"
              -DCMAKE_BUILD_TYPE=Release)
 build_library() {
   local name=$1
