@@ -16,7 +16,7 @@ case "$mode" in
   build|test|bench) ;;
   *) echo "usage: scripts/windows.sh [test|bench]" >&2; exit 2 ;;
 esac
-jobs=$(nproc)
+jobs=${FROZE_JOBS:-$(nproc)}
 
 packages=(build-essential cmake pkg-config gzip console-data dpkg-dev mingw-w64 g++-mingw-w64-x86-64-posix
           gcc-mingw-w64-x86-64-posix wine64 wine nsis icoutils zip unzip)
@@ -34,11 +34,31 @@ export WINEPREFIX=$build/wine
 export WINEDEBUG=-all
 # No menu entries, file associations or icons of wine's own in the home folder.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# wine takes its file names from the locale: in the C locale it cannot spell a name beyond ASCII.
+export LC_ALL=C.UTF-8
+# wineserver keeps its socket in TMPDIR: below the build folder, not in /tmp; so do the tests'
+# scratch folders.
+export TMPDIR=$build/tmp
+mkdir -p "$TMPDIR"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  mkdir -p "$build"
   wineboot --init >/dev/null 2>&1
   wineserver --wait
 fi
+# One wineserver for the whole build and test session, up before the first program: one that
+# ends when its last program has ended (three seconds later) can meet the next one starting.
+# It keeps no stream of the script's open, so that a pipe from the script ends with the script.
+# Status 2: one runs for this prefix already (another session's), and that one is used.
+server_status=0
+wineserver --persistent </dev/null >/dev/null 2>&1 || server_status=$?
+case $server_status in
+  0) trap 'wineserver --kill' EXIT
+     # The session's services (services.exe, its devices, rpcss) start with the first program
+     # of a new server: one that ends while they are still starting can hang at its end. A first
+     # program that does nothing brings them up before anything else runs.
+     wine cmd /c exit 0 ;;
+  2) ;;
+  *) echo "wineserver --persistent failed with status $server_status" >&2; exit 1 ;;
+esac
 
 # shellcheck source=scripts/debian_source.sh
 . scripts/debian_source.sh
@@ -51,15 +71,27 @@ done
 # The libraries, each built once into one prefix.
 prefix=$build/prefix
 toolchain=$root/cmake/windows/toolchain.cmake
-cross_cmake=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DFROZE_WINDOWS_PREFIX="$prefix" -DCMAKE_INSTALL_PREFIX="$prefix"
+cross_cmake=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DFROZE_WINDOWS_PREFIX="$prefix" -DFROZE_WINE_FOLDER="$build"
+             -DCMAKE_INSTALL_PREFIX="$prefix"
              -DCMAKE_BUILD_TYPE=Release)
 build_library() {
   local name=$1
   shift
   [ -f "$build/libraries/$name.done" ] && return 0
+  local log=$build/libraries/$name.log
   echo "Cross-building $name"
-  cmake -S "$sources/$name" -B "$build/libraries/$name" "${cross_cmake[@]}" "$@" >"$build/libraries/$name.log" 2>&1
-  cmake --build "$build/libraries/$name" -j "$jobs" "${target[@]}" >>"$build/libraries/$name.log" 2>&1
+  # Its own lines go to the log; how far it is, every 15 seconds.
+  (while sleep 15; do echo "  $name: $(grep -o '^\[ *[0-9]*%\]' "$log" | tail -n 1)"; done) &
+  local ticker=$!
+  local status=0
+  { cmake -S "$sources/$name" -B "$build/libraries/$name" "${cross_cmake[@]}" "$@" >"$log" 2>&1 &&
+      cmake --build "$build/libraries/$name" -j "$jobs" "${target[@]}" >>"$log" 2>&1; } || status=$?
+  kill "$ticker"
+  wait "$ticker" 2>/dev/null || true
+  if [ "$status" != 0 ]; then
+    tail -n 30 "$log"
+    return "$status"
+  fi
   touch "$build/libraries/$name.done"
 }
 mkdir -p "$build/libraries"
@@ -93,7 +125,9 @@ mkdir -p "$stage/licences"
 x86_64-w64-mingw32-strip -o "$stage/froze.exe" "$game_build/game/froze.exe"
 cp "$game_build"/game/froze.bmp "$game_build"/game/win.bmp "$game_build"/game/froze.qvx \
    "$game_build/generated/froze.ico" "$stage/"
-sed "s/@VERSION@/$version/" packaging/windows/README.txt > "$stage/README.txt"
+sed "s/@VERSION@/$version/; s/$/\r/" packaging/windows/README.txt > "$stage/README.txt"
+# The documentation the game's screens name, with the line ends every Windows editor reads.
+sed 's/$/\r/' README.md > "$stage/README.md"
 cp LICENSE "$stage/LICENSE.txt"
 cp packaging/windows/COPYING.txt "$stage/COPYING.txt"
 cp "$sources/libsdl2/debian/copyright" "$stage/licences/SDL2.txt"
@@ -135,7 +169,7 @@ echo "froze.exe, stripped: $(stat -c %s "$stage/froze.exe") bytes"
 echo "zip:                 $(stat -c %s "$zip_file") bytes"
 echo "installer:           $(stat -c %s "$installer") bytes"
 # shellcheck disable=SC2016
-bench/on_virtual_screen.sh 1280x1024 bash -c '"$1" Linux && wine "$2" "Windows under wine"' - \
+XDG_CACHE_HOME=$TMPDIR/cache bench/on_virtual_screen.sh 1280x1024 bash -c '"$1" Linux && wine "$2" "Windows under wine"' - \
   "$linux_build/bench/pause_lateness" "$game_build/bench/pause_lateness.exe"
 clone=$(mktemp -d)
 git clone -q "$root" "$clone/froze"

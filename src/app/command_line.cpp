@@ -76,6 +76,19 @@ void addSettingValue(CommandLine& line, std::string_view text) {
     line.settingValues.emplace_back(name, value);
 }
 
+#ifdef _WIN32
+constexpr const char* whereTheFilesAre =
+    "Without options the game plays in a window. It reads its files from the folder of\n"
+    "froze.exe, where the zip and the installer put them; a build tree from the working\n"
+    "directory.\n";
+#else
+constexpr const char* whereTheFilesAre =
+    "Without options the game plays in a window. An installed game reads its files from beside\n"
+    "its executable (" FROZE_GAME_FILES_FROM_EXECUTABLE
+    "), a build tree from the working directory, a\n"
+    "copied game folder from the folder of its executable.\n";
+#endif
+
 }  // namespace
 
 std::optional<double> parseClock(std::string_view text) {
@@ -182,13 +195,9 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
 }
 
 std::string helpText() {
-    std::string text =
-        "Usage: froze [options]\n"
-        "Without options the game plays in a window. An installed game reads its files from beside\n"
-        "its executable (" FROZE_GAME_FILES_FROM_EXECUTABLE
-        "), a build tree from the working directory, a\n"
-        "copied game folder from the folder of its executable.\n"
-        "Paths given to --trace, --wav, --keys @FILE and shot: are taken from where froze starts.\n";
+    std::string text = "Usage: froze [options]\n";
+    text += whereTheFilesAre;
+    text += "Paths given to --trace, --wav, --keys @FILE and shot: are taken from where froze starts.\n";
     for (const OptionHelp& option : optionHelp) {
         std::string usage = std::string("  ") + option.usage;
         usage.resize(26, ' ');

@@ -28,6 +28,7 @@
 #include "host/standard_streams.h"
 #include "host/stop_signals.h"
 #include "host/write_signals.h"
+#include "host/system_paths.h"
 #include "machine/machine.h"
 #include "session/key_script.h"
 #include "session/scripted_backend.h"
@@ -80,7 +81,7 @@ void tellScreenOutputNotDone(int status, const KeyScriptPlayer& script) {
 }
 
 std::string fromStartDirectory(const Setup& setup, const std::string& path) {
-    return (setup.startDirectory / pathFromUtf8(path)).string();
+    return pathFrom(setup.startDirectory, path).string();
 }
 
 // The script's player; a shot it takes while the run goes is held to the same rule as the

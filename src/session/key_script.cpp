@@ -9,8 +9,8 @@
 #include "capture/screen_reader.h"
 #include "common/escaped_text.h"
 #include "common/number_text.h"
-#include "common/utf8_path.h"
 #include "common/whole_file.h"
+#include "host/system_paths.h"
 #include "machine/key_names.h"
 #include "machine/program_end.h"
 
@@ -107,7 +107,14 @@ KeyScript KeyScript::fromFile(const std::string& path) {
         throw KeyScriptError("cannot read key script file " + quote(path, quotedPath) + ": " +
                              std::strerror(file.error));
     if (file.tooLong) throw KeyScriptError("key script file " + quote(path, quotedPath) + " is longer than 16 MiB");
-    KeyScript script = fromText(file.bytes);
+    // Windows' editors and PowerShell save text with a byte-order mark, or as UTF-16.
+    std::string_view text = file.bytes;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    const bool utf16 = text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ||
+                       (text.size() >= 2 && (text[0] == '\0' || text[1] == '\0'));
+    if (utf16)
+        throw KeyScriptError("key script file " + quote(path, quotedPath) + ": UTF-16 is not supported, save it as UTF-8");
+    KeyScript script = fromText(text);
     script.sourceFile_ = path;
     return script;
 }
@@ -247,10 +254,11 @@ void KeyScriptPlayer::printDump(const std::string& dump) {
 }
 
 void KeyScriptPlayer::saveShot(const std::string& file) {
-    const std::filesystem::path named = pathFromUtf8(file);
-    const std::filesystem::path path = named.is_absolute() ? named : shotDirectory_ / named;
+    const std::filesystem::path path = pathFrom(shotDirectory_, file);
     if (checkShot_)
         if (const std::optional<std::string> refusal = checkShot_(path, "shot:" + file)) throw KeyScriptError(*refusal);
+    if (std::optional<std::string> refusal = deviceOutputRefusal(path.string()))
+        throw OutputFailure("cannot write the screenshot " + quote(path.string(), quotedPath) + ": " + *refusal);
     if (!writeScreenPng(*screen_, path.string()))
         throw OutputFailure("cannot write the screenshot " + quote(path.string(), quotedPath) + ": " + std::strerror(errno));
 }

@@ -7,6 +7,7 @@ is the build's wine folder; a test that installs makes a prefix of its own.
 """
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -23,11 +24,38 @@ GAME_FILES = ('froze.bmp', 'win.bmp', 'froze.qvx')
 SESSIONS = ROOT / 'tests/replay/sessions'
 
 
-def wine_environment(prefix=None):
-    environment = dict(os.environ, WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d')
-    if prefix:
-        environment['WINEPREFIX'] = str(prefix)
-    return environment
+PREFIX = pathlib.Path(os.environ.get('WINEPREFIX', ROOT / 'build-windows/wine'))
+
+
+def wine_environment(prefix=PREFIX):
+    # wine spells file names in the locale's encoding: in the C locale it has none beyond ASCII.
+    return dict(os.environ, WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d',
+                WINEPREFIX=str(prefix), LC_ALL='C.UTF-8')
+
+
+# One wineserver for every test, up with its session's services before the first: a server
+# that ends three seconds after its last program starts anew with the next one, and a program
+# that meets the session starting can hang or fail without a word.
+own_server = False
+
+
+def setUpModule():
+    global own_server
+    # Status 2: one is running already (scripts/windows.sh keeps one for its whole session).
+    started = subprocess.run(['wineserver', '--persistent'], env=wine_environment(), stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+    if started.returncode not in (0, 2):
+        raise AssertionError('wineserver --persistent: status %d' % started.returncode)
+    own_server = started.returncode == 0
+    # The session's services start with a new server's first program: one that ends while they
+    # are still starting can hang at its end. A program that does nothing brings them up first.
+    if own_server:
+        subprocess.run(['wine', 'cmd', '/c', 'exit', '0'], env=wine_environment(), check=True, timeout=120)
+
+
+def tearDownModule():
+    if own_server:
+        subprocess.run(['wineserver', '--kill'], env=wine_environment(), timeout=60)
 
 
 def game_folder(parent, name, build, files=GAME_FILES):
@@ -78,7 +106,6 @@ SAME_RUNS = [
      {'froze.bmp': None, 'win.bmp': None}, ['t.txt']),
     ('a bad command line', ['--headless', '--clock', '25:00:00'], FULL, []),
     ('an unknown option', ['--fast'], FULL, []),
-    ('help', ['--help'], FULL, []),
     ('version', ['--version'], FULL, []),
 ]
 STANDARD_INPUT = b'1\nspace\ndown\ntext\nenter\nattrs\n'
@@ -103,13 +130,7 @@ class SameAsLinux(unittest.TestCase):
                     return (folder,) + run(folder, arguments, STANDARD_INPUT)
                 linux, linux_status, linux_out, linux_err = run_in_a_new_folder('linux', LINUX)
                 windows, windows_status, windows_out, windows_err = run_in_a_new_folder('windows', WINDOWS)
-                # The game says why whenever it fails where the other system does not. A run that
-                # failed without a word (once, in CI, under load) is tried once more, and said so.
-                if windows_status != linux_status and not windows_out and not windows_err:
-                    print('\n  %s: status %d without a word from wine or the game; once more'
-                          % (name, windows_status), file=sys.stderr)
-                    windows, windows_status, windows_out, windows_err = run_in_a_new_folder('windows', WINDOWS)
-                self.assertEqual(windows_status, linux_status, b'Windows: %s Linux: %s' % (windows_err, linux_err))
+                self.assertEqual(windows_status, linux_status, 'Windows: %r Linux: %r' % (windows_err, linux_err))
                 self.assertEqual(windows_out, linux_out)
                 for file in written:
                     self.assertEqual((windows / file).read_bytes(), (linux / file).read_bytes(), file)
@@ -164,6 +185,26 @@ class SameAsLinux(unittest.TestCase):
             for name in ('t.txt', 's.wav'):
                 self.assertEqual((windows / name).read_bytes(), (linux / name).read_bytes(), name)
 
+    def test_a_dump_in_the_console_it_was_started_from_reads_as_on_linux(self):
+        # Started without standard handles from a console on a terminal: the dump goes through the
+        # console, which takes the bytes in its output code page. In any but UTF-8 a shaded block
+        # would come out as three other characters.
+        with tempfile.TemporaryDirectory() as work:
+            windows = game_folder(work, 'windows', WINDOWS)
+            command = 'wine start /wait /unix %s --headless --keys "1 space text"' % (windows / 'froze.exe')
+            console = subprocess.run(['script', '--quiet', '--return', '--command', command, '/dev/null'], cwd=windows,
+                                     env=wine_environment(), stdin=subprocess.DEVNULL, capture_output=True,
+                                     timeout=120)
+            self.assertEqual(console.returncode, 0, console.stderr)
+            _, linux, _ = run(game_folder(work, 'linux', LINUX), ['--headless', '--keys', '1 space text'])
+        # The terminal's own controls (the console draws spaces as cursor moves) are left out.
+        shown = re.sub(rb'\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\x07]*\x07', b'', console.stdout)
+        self.assertIn(b'--- text 80x30 mode 12', shown)
+        shade = '\u2591'.encode()
+        self.assertGreater(linux.count(shade), 100)
+        # The console shows the lines that fit on its terminal.
+        self.assertGreater(shown.count(shade), linux.count(shade) // 2)
+
     def test_a_game_folder_beyond_260_characters(self):
         # Started from elsewhere: no system takes a working folder that long.
         deep = pathlib.Path(*(['a-folder-with-a-long-name-to-go-past-the-old-limit'] * 6))
@@ -179,6 +220,98 @@ class SameAsLinux(unittest.TestCase):
             self.assertEqual(windows.stdout, out)
             for name in ('t.txt', 'm.png'):
                 self.assertEqual((folder / name).read_bytes(), (linux / name).read_bytes(), name)
+
+
+def windows_path(path):
+    """The name wine gives a Linux path."""
+    return 'Z:' + str(path).replace('/', '\\')
+
+
+class WindowsNames(unittest.TestCase):
+    """Names as Windows spells them: network and device-namespace paths, devices, key files as
+    Windows' editors save them, and messages that show paths as paths."""
+
+    def test_paths_in_the_device_namespace_and_on_the_network_are_taken_whole(self):
+        with tempfile.TemporaryDirectory() as work:
+            windows = game_folder(work, 'windows', WINDOWS)
+            linux = game_folder(work, 'linux', LINUX)
+            whole = '\\\\?\\' + windows_path(windows) + '\\'
+            keys = '1 space enter text shot:%sm.png' % whole
+            status, out, err = run(windows, ['--headless', '--trace', whole + 't.txt', '--wav', whole + 's.wav',
+                                             '--record', whole + 'r.txt', '--keys', keys])
+            self.assertEqual(status, 0, err)
+            linux_status, linux_out, _ = run(linux, ['--headless', '--trace', 't.txt', '--wav', 's.wav', '--record',
+                                                     'r.txt', '--keys', '1 space enter text shot:m.png'])
+            self.assertEqual(out, linux_out)
+            for name in ('t.txt', 's.wav', 'm.png'):
+                self.assertEqual((windows / name).read_bytes(), (linux / name).read_bytes(), name)
+            status, _, err = run(windows, ['--headless', '--replay', whole + 'r.txt', '--trace', whole + 'again.txt'])
+            self.assertEqual(status, 0, err)
+            self.assertEqual((windows / 'again.txt').read_bytes(), (windows / 't.txt').read_bytes())
+            # A share that is not there: the message names it as given, with no drive in front.
+            status, _, err = run(windows, ['--headless', '--trace', r'\\nosuchserver\share\u1.txt',
+                                           '--keys', '1 space'])
+            self.assertEqual(status, 1, err)
+            self.assertIn(b"cannot write the trace file '\\\\nosuchserver\\share\\u1.txt': ", err)
+
+    def test_a_device_name_is_refused_as_an_output_and_nul_takes_it_away(self):
+        with tempfile.TemporaryDirectory() as work:
+            folder = game_folder(work, 'windows', WINDOWS)
+            for arguments, device in ((['--trace', 'aux.txt'], b'AUX'), (['--trace', 'COM1'], b'COM1'),
+                                      (['--record', 'con'], b'CON'), (['--wav', 'Lpt9.wav'], b'LPT9'),
+                                      (['--trace', 'sub\\prn .log.txt'], b'PRN'),
+                                      (['--keys', '1 space shot:com3.png'], b'COM3')):
+                with self.subTest(arguments):
+                    status, out, err = run(folder, ['--headless'] + arguments + (
+                        [] if arguments[0] == '--keys' else ['--keys', '1 space']))
+                    self.assertEqual(status, 1, err)
+                    self.assertEqual(len(err.splitlines()), 1, err)
+                    self.assertIn(device + b' is a Windows device, not a file', err)
+            status, out, err = run(folder, ['--headless', '--trace', 'NUL', '--record', 'nul.txt', '--keys',
+                                            '1 space text'])
+            self.assertEqual((status, err), (0, b''))
+            self.assertEqual(out, run(game_folder(work, 'linux', LINUX), ['--headless', '--keys', '1 space text'])[1])
+            self.assertEqual(sorted(p.name for p in folder.iterdir()), sorted(('froze.exe',) + GAME_FILES))
+
+    def test_key_files_as_windows_editors_save_them(self):
+        keys = '1 space down text\r\n'
+        files = {'plain.txt': keys.encode(), 'bom.txt': b'\xef\xbb\xbf' + keys.encode(),
+                 'utf16.txt': keys.encode('utf-16'), 'utf16be.txt': keys.encode('utf-16-be')}
+        with tempfile.TemporaryDirectory() as work:
+            results = {}
+            for system, build in (('linux', LINUX), ('windows', WINDOWS)):
+                folder = game_folder(work, system, build)
+                for name, content in files.items():
+                    (folder / name).write_bytes(content)
+                    results[system, name] = run(folder, ['--headless', '--keys', '@' + name])
+            for name in files:
+                with self.subTest(name):
+                    self.assertEqual(results['windows', name], results['linux', name])
+            self.assertEqual(results['linux', 'bom.txt'], results['linux', 'plain.txt'])
+            self.assertEqual(results['linux', 'plain.txt'][0], 0)
+            for name in ('utf16.txt', 'utf16be.txt'):
+                self.assertEqual(results['linux', name][0], 2)
+                self.assertEqual(results['linux', name][2],
+                                 b"froze: key script file '%s': UTF-16 is not supported, save it as UTF-8\n"
+                                 % name.encode())
+
+    def test_messages_show_windows_paths_with_their_backslashes(self):
+        with tempfile.TemporaryDirectory() as work:
+            folder = game_folder(work, 'windows ❄', WINDOWS)
+            status, _, err = run(folder, ['--headless', '--replay', 'nosuch.rec'])
+            self.assertEqual(status, 2, err)
+            self.assertIn(("'%s\\nosuch.rec'" % windows_path(folder)).encode(), err)
+            self.assertNotIn(b'\\x', err)
+
+    def test_help_describes_the_windows_folder(self):
+        with tempfile.TemporaryDirectory() as work:
+            status, windows, _ = run(game_folder(work, 'windows', WINDOWS), ['--help'])
+            _, linux, _ = run(game_folder(work, 'linux', LINUX), ['--help'])
+        self.assertEqual(status, 0)
+        self.assertIn(b'the folder of\nfroze.exe', windows)
+        self.assertNotIn(b'share', windows)
+        # The options are the same.
+        self.assertEqual(windows[windows.index(b'Paths given'):], linux[linux.index(b'Paths given'):])
 
 
 class FilesRule(unittest.TestCase):
@@ -227,8 +360,11 @@ class Package(unittest.TestCase):
         archive, = PACKAGE.glob('froze-*-windows-x64.zip')
         names = zipfile.ZipFile(archive).namelist()
         top = names[0].split('/')[0]
-        for name in ('froze.exe',) + GAME_FILES + ('README.txt', 'LICENSE.txt', 'COPYING.txt'):
+        for name in ('froze.exe',) + GAME_FILES + ('README.txt', 'README.md', 'LICENSE.txt', 'COPYING.txt'):
             self.assertIn(top + '/' + name, names)
+        # The README the game's screens name, whole, with the line ends Notepad has always read.
+        readme = zipfile.ZipFile(archive).read(top + '/README.md')
+        self.assertEqual(readme, (ROOT / 'README.md').read_bytes().replace(b'\n', b'\r\n'))
         licences = {name.split('/')[-1] for name in names if '/licences/' in name}
         for licence in ('SDL2', 'zlib', 'libpng', 'adplug', 'console-data', 'GPL-2', 'LGPL-2.1', 'mingw-w64',
                         'gcc-runtime'):
@@ -253,7 +389,7 @@ class Package(unittest.TestCase):
         installer, = PACKAGE.glob('froze-*-setup.exe')
         with tempfile.TemporaryDirectory() as work:
             prefix = pathlib.Path(work) / 'prefix'
-            shutil.copytree(os.environ['WINEPREFIX'], prefix, symlinks=True)
+            shutil.copytree(PREFIX, prefix, symlinks=True)
             environment = wine_environment(prefix)
             drive = prefix / 'drive_c'
             target = drive / 'Games' / 'TundRalia FroZe'
@@ -262,8 +398,11 @@ class Package(unittest.TestCase):
             subprocess.run(['wine', 'cmd', '/c', r'C:\setup.exe /S /D=C:\Games\TundRalia FroZe'], env=environment,
                            check=True, timeout=120)
             subprocess.run(['wineserver', '--wait'], env=environment, timeout=60)
-            for name in ('froze.exe', 'uninstall.exe', 'COPYING.txt') + GAME_FILES:
-                self.assertTrue((target / name).exists(), name)
+            installed_files = sorted(str(path.relative_to(target)) for path in target.rglob('*') if path.is_file())
+            archive, = PACKAGE.glob('froze-*-windows-x64.zip')
+            packed = sorted(name.split('/', 1)[1] for name in zipfile.ZipFile(archive).namelist()
+                            if not name.endswith('/'))
+            self.assertEqual(installed_files, sorted(packed + ['uninstall.exe']))
             menu = list(drive.glob('users/*/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/TundRalia FroZe.lnk'))
             self.assertEqual(len(menu), 1)
 
@@ -273,10 +412,16 @@ class Package(unittest.TestCase):
             linux = subprocess.run([str(LINUX / 'froze'), '--headless', '--data', str(LINUX), '--keys', '1 space text'],
                                    capture_output=True, timeout=120)
             self.assertEqual(installed.stdout, linux.stdout)
+            # Each program in this prefix starts with no wineserver about to end: it has ended.
+            subprocess.run(['wineserver', '--wait'], env=environment, timeout=60)
 
+            # The player's own files beside the installed ones stay; the installed ones go.
+            (target / 'licences' / 'my notes.txt').write_text('mine')
+            (target / 'my-shot.png').write_bytes(b'mine')
             subprocess.run(['wine', str(target / 'uninstall.exe'), '/S'], env=environment, check=True, timeout=120)
             subprocess.run(['wineserver', '--wait'], env=environment, timeout=60)
-            self.assertFalse(target.exists())
+            self.assertEqual(sorted(str(path.relative_to(target)) for path in target.rglob('*') if path.is_file()),
+                             ['licences/my notes.txt', 'my-shot.png'])
             self.assertFalse(menu[0].exists())
             registry = (prefix / 'user.reg').read_text(errors='replace')
             self.assertNotIn('TundRalia FroZe', registry)
@@ -294,7 +439,10 @@ class Window(unittest.TestCase):
         cls.display = ':%d' % display
         cls.servers = [subprocess.Popen(['Xvfb', cls.display, '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
-        cls.environment = dict(wine_environment(), DISPLAY=cls.display)
+        # The window manager's log and settings stay in the test's folder, not in the home folder.
+        cls.environment = dict(wine_environment(), DISPLAY=cls.display,
+                               **{'XDG_%s_HOME' % kind: os.path.join(cls.work.name, kind.lower())
+                                  for kind in ('CACHE', 'CONFIG', 'DATA', 'STATE')})
         cls.xdotool(['getmouselocation'], wait=True)
         config = pathlib.Path(cls.work.name) / 'openbox.xml'
         config.write_text('<?xml version="1.0" encoding="UTF-8"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc">'
@@ -344,10 +492,22 @@ class Window(unittest.TestCase):
                                      text=True, check=True).stdout
             self.assertGreater(int(colours), 2)
             self.xdotool(['windowactivate', '--sync', window])
+            # The program's clock runs at the wall clock's rate: between the two keys the program
+            # time passed lies within what the wall clock can have seen, however loaded the machine.
+            sent_3 = time.monotonic()
             self.xdotool(['key', '--window', window, '3'])
             self.wait_for_trace(trace, 'key 3')
+            seen_3 = time.monotonic()
+            time.sleep(3)  # a stretch long enough to tell a rate by
+            sent_space = time.monotonic()
             self.xdotool(['key', '--window', window, 'space'])
             self.wait_for_trace(trace, 'key space')
+            seen_space = time.monotonic()
+            times = {line.split()[2]: float(line.split()[0]) for line in trace.read_text().splitlines()
+                     if line.split()[1:2] == ['key']}
+            program = times['space'] - times['3']
+            self.assertGreaterEqual(program, 0.9 * (sent_space - seen_3))
+            self.assertLessEqual(program, 1.1 * (seen_space - sent_3))
             self.xdotool(['key', 'alt+F4'])
             _, err = game.communicate(timeout=60)
         finally:

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
+
 namespace froze {
 
 namespace {
@@ -38,17 +41,29 @@ HANDLE sleepTimer() {
 double monotonicSeconds() { return counterSeconds(); }
 
 void sleepUntilMonotonic(double deadline) {
+    // Timers wake late: by a fraction of a millisecond on Windows, by up to a whole one under wine,
+    // whose server counts in milliseconds. The timer is set that much early (the most it has been
+    // late of late, fading), and the rest is spun away, yielding to anything else that can run.
+    static std::atomic<double> timerLateness{0.0005};
+    constexpr double mostLateness = 0.002;
     const HANDLE timer = sleepTimer();
-    for (double left = deadline - counterSeconds(); left > 0; left = deadline - counterSeconds()) {
+    for (;;) {
+        const double margin = timerLateness.load(std::memory_order_relaxed);
+        const double wake = deadline - margin;
+        const double left = wake - counterSeconds();
+        if (left <= 0) break;
         LARGE_INTEGER due;
         // Negative: relative, in units of 100 ns.
-        due.QuadPart = -static_cast<LONGLONG>(left * 1e7) - 1;
+        due.QuadPart = -static_cast<LONGLONG>(left * 1e7);
         if (!timer || !SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
             Sleep(static_cast<DWORD>(left * 1000) + 1);
             continue;
         }
         WaitForSingleObject(timer, INFINITE);
+        const double late = counterSeconds() - wake;
+        timerLateness.store(std::clamp(std::max(late, margin * 0.98), 0.0, mostLateness), std::memory_order_relaxed);
     }
+    while (counterSeconds() < deadline) SwitchToThread();
 }
 
 double localTimeOfDay() {

@@ -5,9 +5,11 @@
 #include <windows.h>
 
 #include <system_error>
+#include <utility>
 
 #include "host/file_lock.h"
 #include "host/files.h"
+#include "host/system_paths.h"
 #include "host/windows/wide_text.h"
 
 namespace froze {
@@ -31,6 +33,10 @@ OutputFile::~OutputFile() {
 OutputFile::Opening OutputFile::open(const std::string& path, std::string& error) {
     path_ = path;
     const std::wstring name = wideFromUtf8(path);
+    if (std::optional<std::string> refusal = deviceOutputRefusal(path)) {
+        error = std::move(*refusal);
+        return false;
+    }
     // Created here only when it was not there, so that a failed start knows what is its own.
     HANDLE handle = openForWriting(name, CREATE_NEW);
     created_ = handle != INVALID_HANDLE_VALUE;

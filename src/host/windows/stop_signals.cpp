@@ -5,12 +5,12 @@
 #include <csignal>
 #include <cstdio>
 
+#include "host/windows/console_requests.h"
+
 namespace froze {
 
 namespace {
 
-// The console's requests, under the numbers and names of the signals they stand for: Ctrl+C,
-// Ctrl+Break, and the console closing (as a terminal hanging up).
 constexpr int hangUp = 1;
 
 volatile LONG arrivedSignal = 0;
@@ -19,16 +19,22 @@ HANDLE finished = nullptr;
 // The program's thread, whose wait for a line of standard input a request breaks off.
 HANDLE programThread = nullptr;
 
-BOOL WINAPI noteStopRequest(DWORD event) {
-    int signal = 0;
+}  // namespace
+
+int signalOfConsoleRequest(DWORD event) {
     switch (event) {
-        case CTRL_C_EVENT: signal = SIGINT; break;
-        case CTRL_BREAK_EVENT: signal = SIGBREAK; break;
+        case CTRL_C_EVENT: return SIGINT;
+        case CTRL_BREAK_EVENT: return SIGBREAK;
         case CTRL_CLOSE_EVENT:
         case CTRL_LOGOFF_EVENT:
-        case CTRL_SHUTDOWN_EVENT: signal = hangUp; break;
-        default: return FALSE;
+        case CTRL_SHUTDOWN_EVENT: return hangUp;
+        default: return 0;
     }
+}
+
+BOOL WINAPI noteStopRequest(DWORD event) {
+    const int signal = signalOfConsoleRequest(event);
+    if (signal == 0) return FALSE;
     InterlockedCompareExchange(&arrivedSignal, signal, 0);
     // As a signal interrupts a read elsewhere: a key script read from a pipe ends at once.
     if (programThread) CancelSynchronousIo(programThread);
@@ -37,8 +43,6 @@ BOOL WINAPI noteStopRequest(DWORD event) {
     if (signal == hangUp && finished) WaitForSingleObject(finished, 4500);
     return TRUE;
 }
-
-}  // namespace
 
 void catchStopSignals() {
     if (!finished) finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
