@@ -35,7 +35,7 @@ OutputFile::Opening OutputFile::open(const std::string& path, std::string& error
     const std::wstring name = wideFromUtf8(path);
     if (std::optional<std::string> refusal = deviceOutputRefusal(path)) {
         error = std::move(*refusal);
-        return false;
+        return Opening::Failed;
     }
     // Created here only when it was not there, so that a failed start knows what is its own.
     HANDLE handle = openForWriting(name, CREATE_NEW);
