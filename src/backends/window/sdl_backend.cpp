@@ -13,6 +13,7 @@
 #include "backends/present/frame_pacing.h"
 #include "backends/present/stillness_slack.h"
 #include "backends/window/sdl_audio.h"
+#include "backends/window/sdl_gamepad.h"
 #include "backends/window/sdl_keyboard.h"
 #include "backends/window/sdl_presenter.h"
 #include "backends/window/window_events.h"
@@ -83,6 +84,7 @@ struct SdlBackend::State {
     SdlPresenter presenter;
     std::optional<WindowEvents> events;  // once the window is there
     SdlKeyboard keyboard;
+    SdlGamepad gamepad;
     SdlAudio audio;
     WindowSettingsKeeper windowSettings;
     DiscardingSoundSink silence;
@@ -108,6 +110,15 @@ void SdlBackend::State::saveScreenshot() {
 }
 
 void SdlBackend::State::handle(const SDL_Event& event) {
+    if (SdlGamepad::isPadEvent(event)) {
+        const SdlGamepad::News news = gamepad.handle(event, now(), keyboard, *keys);
+        if (news != SdlGamepad::News::none) {
+            keyArrived = true;
+            stillness.noteActivity(now());
+        }
+        if (news == SdlGamepad::News::pressed) keyPressed = true;
+        return;
+    }
     switch (event.type) {
         case SDL_QUIT:
             closeRequested = true;
@@ -164,12 +175,14 @@ void SdlBackend::State::handleEvents() {
 void SdlBackend::State::pumpEvents() {
     const double t = now();
     events->pump();
+    gamepad.poll(t);
     handleEvents();
     keyboard.deliverRepeats(t, *keys);
 }
 
 void SdlBackend::State::waitForEvent(double until, bool precise) {
-    events->sleepUntil(start + until, precise);
+    const double padLook = gamepad.nextLook();
+    events->sleepUntil(start + std::min(until, padLook), precise && until <= padLook);
     handleEvents();
 }
 
@@ -308,6 +321,7 @@ void SdlBackend::saveScreenshotsIn(const std::filesystem::path& folder) { state_
 
 void SdlBackend::applySettings(const WindowSettings& settings) {
     state_->windowSettings.apply(state_->presenter.window(), state_->audio.volume(), settings);
+    state_->gamepad.setKeys(settings.padKeys);
 }
 
 WindowSettings SdlBackend::currentSettings() const {
