@@ -4,15 +4,23 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "backends/window/sdl_backend.h"
+#include "machine/key_names.h"
 #include "machine/key_queue.h"
 #include "machine/machine.h"
 #include "machine/screen.h"
+#include "session/recording_backend.h"
+#include "session/replaying_backend.h"
+#include "support/fake_backend.h"
+#include "support/temp_folder.h"
 #include "virtual_screen.h"
 
 namespace froze {
@@ -183,6 +191,56 @@ TEST_F(GamepadTest, APadUnpluggedWhileHeldStopsRepeatingAndAnotherIsTakenIn) {
     EXPECT_EQ(pollFor(1, 1.0), std::vector<Key>{});
     plugIn();
     EXPECT_EQ(chord({SDL_CONTROLLER_BUTTON_A}, 1), std::vector<Key>{"\r"});
+}
+
+// A stretch of program that reads keys between short pauses and writes down what it saw and when.
+// `beforeRound` plays the pad.
+std::string playSomething(Machine& machine, const std::function<void(int)>& beforeRound) {
+    std::string seen;
+    try {
+        for (int round = 0; round < 60; ++round) {
+            beforeRound(round);
+            machine.playMusicString("p64");
+            seen += tokenOfKey(machine.readKey()) + "|" + std::to_string(machine.secondsSinceMidnight()) + " ";
+        }
+    } catch (const ProgramEnd& end) {
+        seen += "end " + std::to_string(end.status);
+    }
+    return seen;
+}
+
+std::string recordedText(std::FILE* file) {
+    std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    EXPECT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
+    return text;
+}
+
+TEST_F(GamepadTest, ARecordHoldsThePadsKeysAndReplaysWithoutThePad) {
+    const testing::ScratchFile scratch;
+    std::FILE* file = scratch.get();
+    SessionRecordWriter writer(file);
+    RecordingBackend recording(*backend, writer, OplCore::Nuked);
+    Machine recorded(recording);
+    const std::map<int, std::pair<SDL_GameControllerButton, bool>> plan{
+        {3, {SDL_CONTROLLER_BUTTON_A, true}},           {5, {SDL_CONTROLLER_BUTTON_A, false}},
+        {8, {SDL_CONTROLLER_BUTTON_BACK, true}},        {10, {SDL_CONTROLLER_BUTTON_DPAD_UP, true}},
+        {12, {SDL_CONTROLLER_BUTTON_DPAD_UP, false}},   {13, {SDL_CONTROLLER_BUTTON_BACK, false}},
+        {16, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true}}, {55, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false}},
+    };
+    const std::string original = playSomething(recorded, [&](int round) {
+        if (const auto step = plan.find(round); step != plan.end()) set(step->second.first, step->second.second);
+    });
+    recording.finish(0);
+    ASSERT_TRUE(writer.ok());
+    for (const char* key : {" enter|", " 1|", " right|"})
+        EXPECT_NE(original.find(key), std::string::npos) << key << " in " << original;
+
+    testing::FakeBackend headless;
+    headless.endWhenKeysUsedUp = false;
+    ReplayingBackend replaying(headless, parseSessionRecord(recordedText(file)), nullptr);
+    Machine replayed(replaying);
+    EXPECT_EQ(playSomething(replayed, [](int) {}), original);
 }
 
 }  // namespace
