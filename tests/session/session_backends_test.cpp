@@ -66,13 +66,6 @@ std::string playSomething(Machine& machine) {
     return seen;
 }
 
-std::string recordedText(std::FILE* file) {
-    std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
-    std::rewind(file);
-    EXPECT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
-    return text;
-}
-
 TEST(SessionBackends, AReplayOnAVirtualClockSeesWhatTheWindowSessionSaw) {
     for (const bool wholeMicroseconds : {false, true}) {
         SCOPED_TRACE(wholeMicroseconds ? "whole microseconds" : "any double");
@@ -87,7 +80,7 @@ TEST(SessionBackends, AReplayOnAVirtualClockSeesWhatTheWindowSessionSaw) {
         const std::string original = playSomething(recorded);
         recording.finish(0);
         ASSERT_TRUE(writer.ok());
-        const std::string text = recordedText(file);
+        const std::string text = scratch.writtenSoFar();
         ASSERT_NE(original.find("b"), std::string::npos) << original;
 
         // Keys that the backend under the replay delivers are not the session's.
@@ -113,7 +106,7 @@ TEST(SessionBackends, AReplayLedOffItsPathEndsInsteadOfWaitingForAKeyForEver) {
                                warnings);
     Machine machine(replaying);
     EXPECT_THROW(machine.waitForKey(), ProgramEnd);
-    EXPECT_EQ(recordedText(warnings),
+    EXPECT_EQ(scratch.writtenSoFar(),
               "froze: warning: the replay waits for a key that the record does not hold; it ends here\n");
 }
 

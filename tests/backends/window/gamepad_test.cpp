@@ -209,13 +209,6 @@ std::string playSomething(Machine& machine, const std::function<void(int)>& befo
     return seen;
 }
 
-std::string recordedText(std::FILE* file) {
-    std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
-    std::rewind(file);
-    EXPECT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
-    return text;
-}
-
 TEST_F(GamepadTest, ARecordHoldsThePadsKeysAndReplaysWithoutThePad) {
     const testing::ScratchFile scratch;
     std::FILE* file = scratch.get();
@@ -238,7 +231,7 @@ TEST_F(GamepadTest, ARecordHoldsThePadsKeysAndReplaysWithoutThePad) {
 
     testing::FakeBackend headless;
     headless.endWhenKeysUsedUp = false;
-    ReplayingBackend replaying(headless, parseSessionRecord(recordedText(file)), nullptr);
+    ReplayingBackend replaying(headless, parseSessionRecord(scratch.writtenSoFar()), nullptr);
     Machine replayed(replaying);
     EXPECT_EQ(playSomething(replayed, [](int) {}), original);
 }
