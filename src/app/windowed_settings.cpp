@@ -1,5 +1,7 @@
 #include "app/windowed_settings.h"
 
+#include "machine/key_names.h"
+
 #ifdef FROZE_WINDOWED
 namespace froze {
 
@@ -10,6 +12,7 @@ WindowSettings windowSettingsOf(const UserSettings& settings) {
     if (settings.windowPosition) window.position = std::pair{settings.windowPosition->x, settings.windowPosition->y};
     window.volume = settings.volume;
     window.muted = settings.muted;
+    for (std::size_t i = 0; i < padButtonCount; ++i) window.padKeys[i] = keyFromToken(settings.padKeys[i]);
     return window;
 }
 

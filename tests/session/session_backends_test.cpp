@@ -66,13 +66,6 @@ std::string playSomething(Machine& machine) {
     return seen;
 }
 
-std::string recordedText(std::FILE* file) {
-    std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
-    std::rewind(file);
-    EXPECT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
-    return text;
-}
-
 TEST(SessionBackends, AReplayOnAVirtualClockSeesWhatTheWindowSessionSaw) {
     for (const bool wholeMicroseconds : {false, true}) {
         SCOPED_TRACE(wholeMicroseconds ? "whole microseconds" : "any double");
@@ -87,7 +80,7 @@ TEST(SessionBackends, AReplayOnAVirtualClockSeesWhatTheWindowSessionSaw) {
         const std::string original = playSomething(recorded);
         recording.finish(0);
         ASSERT_TRUE(writer.ok());
-        const std::string text = recordedText(file);
+        const std::string text = scratch.writtenSoFar();
         ASSERT_NE(original.find("b"), std::string::npos) << original;
 
         // Keys that the backend under the replay delivers are not the session's.
@@ -113,7 +106,7 @@ TEST(SessionBackends, AReplayLedOffItsPathEndsInsteadOfWaitingForAKeyForEver) {
                                warnings);
     Machine machine(replaying);
     EXPECT_THROW(machine.waitForKey(), ProgramEnd);
-    EXPECT_EQ(recordedText(warnings),
+    EXPECT_EQ(scratch.writtenSoFar(),
               "froze: warning: the replay waits for a key that the record does not hold; it ends here\n");
 }
 
@@ -141,7 +134,7 @@ TEST(SessionBackends, AKeyTypedBetweenInputCallsIsRecordedAndDeliveredInTheNext)
     recording.keyboardRead(false);
     ASSERT_EQ(keys.size(), 1u);
     recording.finish(0);
-    EXPECT_EQ(parseSessionRecord(recordedText(scratch.get())).keys.nextCall(), 2u);
+    EXPECT_EQ(parseSessionRecord(scratch.writtenSoFar()).keys.nextCall(), 2u);
 }
 
 // A few bytes of record can promise readings, a key or a stop ever so far on; the program waits
@@ -178,7 +171,7 @@ TEST(SessionBackends, AReplayEndsADayAfterTheRecordLastGaveItAnything) {
         }
         EXPECT_GT(headless.now(), ReplayingBackend::longestSilentRecordSeconds);
         EXPECT_LT(headless.now(), ReplayingBackend::longestSilentRecordSeconds + 1.0);
-        EXPECT_EQ(recordedText(warnings),
+        EXPECT_EQ(scratch.writtenSoFar(),
                   "froze: warning: the replay has run a day of program time without a key or a clock reading from "
                   "the record; it ends here\n");
     }
@@ -204,7 +197,7 @@ TEST(SessionBackends, AReplayQueuesNoMoreKeysThanTheKeyboardsBufferHolds) {
     EXPECT_EQ(keys.pop(), "a");
     replaying.keyboardRead(false);
     EXPECT_EQ(keys.size(), KeyQueue::capacity);
-    EXPECT_EQ(recordedText(warnings),
+    EXPECT_EQ(scratch.writtenSoFar(),
               "froze: warning: the record types more keys at once than the keyboard's buffer holds; the replay may "
               "go its own way\n");
 }

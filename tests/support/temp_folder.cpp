@@ -33,6 +33,13 @@ ScratchFile::ScratchFile() : file_(std::fopen(folder_.file("stream").c_str(), "w
 
 ScratchFile::~ScratchFile() { std::fclose(file_); }
 
+std::string ScratchFile::writtenSoFar() const {
+    std::string text(static_cast<std::size_t>(std::ftell(file_)), '\0');
+    std::rewind(file_);
+    text.resize(std::fread(text.data(), 1, text.size(), file_));
+    return text;
+}
+
 bool TempFolder::holds(const std::string& name) const { return std::filesystem::exists(path_ / name); }
 
 std::string TempFolder::write(const std::string& name, const std::string& bytes) const {

@@ -41,6 +41,8 @@ public:
     ScratchFile& operator=(const ScratchFile&) = delete;
 
     std::FILE* get() const { return file_; }
+    // What was written up to the current position, which it moves back to the start.
+    std::string writtenSoFar() const;
 
 private:
     TempFolder folder_{"stream"};

@@ -121,6 +121,47 @@ if (how === 'picked') {
 """
 
 
+# The standard layout's buttons.
+A, B, BACK, START, UP, DOWN, RIGHT = 0, 1, 8, 9, 12, 13, 15
+
+
+class ScriptedPad:
+    """A game pad that navigator.getGamepads() reports, pressed by the test; every change is
+    waited for until the page has seen it."""
+
+    def __init__(self, page):
+        self.page = page
+        page.run("""
+            window.frozePad = { index: 0, id: 'scripted pad', connected: true, mapping: 'standard', timestamp: 0,
+                                axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+            Object.defineProperty(navigator, 'getGamepads', { configurable: true, value: () => [frozePad] });
+            window.dispatchEvent(new Event('gamepadconnected'));""")
+
+    def set(self, button, down):
+        self.page.run('frozePad.buttons[arguments[0]] = { pressed: arguments[1], value: arguments[1] ? 1 : 0 }',
+                      button, down)
+        self.page.wait_for(lambda: (button in self.page.run('return froze.padButtons()')) == down,
+                           'the page to see button %d %s' % (button, 'down' if down else 'up'))
+
+    def press(self, button):
+        self.set(button, True)
+        self.set(button, False)
+
+    def chord(self, held, button):
+        self.set(held, True)
+        self.press(button)
+        self.set(held, False)
+
+    def stick(self, x):
+        self.page.run('frozePad.axes[0] = arguments[0]', x)
+
+
+def target_column(page):
+    """The column of the target's left edge, or -1 when it is not on the screen."""
+    rows = page.text().split('--- attrs')[0].splitlines()[1:]
+    return next((row.find('\u2588' * 6) for row in rows[20:] if '\u2588' * 6 in row), -1)
+
+
 def highlighted(page):
     """The main menu's item in the highlight's colour."""
     text = page.text()
@@ -582,6 +623,35 @@ class EveryEngine(SiteTest):
         self.assertEqual(page.run('return froze.audio.node.constructor.name'), 'ScriptProcessorNode')
         self.assertEqual(said - {''}, set(), 'the page said the sound failed')
 
+    def test_a_level_played_with_a_game_pad_alone(self):
+        browser = self.open_browser()
+        page = Page(browser, self.url)
+        pad = ScriptedPad(page)
+        pad.chord(BACK, UP)  # 1 at the speed question
+        page.wait_text('Presents')
+        pad.press(START)
+        page.wait_text('Begin Game')
+        self.assertEqual(highlighted(page), '1)Begin Game')
+        pad.press(DOWN)
+        page.wait_for(lambda: highlighted(page) == '2)Practice Game', 'the highlight to move down')
+        pad.press(UP)
+        page.wait_for(lambda: highlighted(page) == '1)Begin Game', 'the highlight to move back up')
+        pad.press(A)
+        page.wait_text('Beginner')
+        pad.press(A)
+        page.wait_text('Level')
+        pad.press(A)
+        page.wait_text('Flakes left')
+        start = page.wait_for(lambda: target_column(page) + 1, 'the target') - 1
+        pad.press(RIGHT)
+        page.wait_for(lambda: target_column(page) not in (-1, start), 'the D-pad to move the target')
+        moved = target_column(page)
+        pad.stick(-1.0)
+        page.wait_for(lambda: target_column(page) not in (-1, moved), 'the stick to move the target')
+        pad.stick(0.0)
+        pad.press(B)
+        page.wait_text('Begin Game')
+
 
     def test_tab_and_shift_tab_move_the_focus_and_never_reach_the_game(self):
         browser = self.open_browser()
@@ -1024,7 +1094,7 @@ class TouchScreen(SiteTest):
         """Moves the target one step towards the falling flake; 1 when it sits under it."""
         rows = page.text().split('--- attrs')[0].splitlines()[1:]
         flake = next(((r, row.find('\u263c')) for r, row in enumerate(rows) if r > 5 and '\u263c' in row), None)
-        target = next((row.find('\u2588' * 6) for row in rows[20:] if '\u2588' * 6 in row), -1)
+        target = target_column(page)
         if flake is None or target < 0:
             time.sleep(0.1)
             return 0

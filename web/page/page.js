@@ -476,6 +476,74 @@
     button.addEventListener('contextmenu', (event) => event.preventDefault());
   }
 
+  // Game pads, through the Gamepad API, type what the window's pads type (README): the D-pad and
+  // the left stick are the arrows, A, B and Start are Enter, Q and the space bar, and while Back
+  // is held the D-pad and the buttons type digits. Every pad is the same one pad. Browsers send no
+  // event for a button, only for a pad that comes (once a button is pressed) and goes: the page
+  // looks at the pads 30 times a second while one is there, and a press wakes a sleeping game.
+  const padLookInterval = 1000 / 30;
+  const padBack = 8;
+  const padKeys = { 0: 'Enter', 1: 'q', 9: ' ' };  // the standard layout's A, B and Start
+  const padArrows = { 12: 'ArrowUp', 13: 'ArrowDown', 14: 'ArrowLeft', 15: 'ArrowRight' };
+  const padDigits = { 12: '1', 15: '2', 13: '3', 14: '4', 0: '5', 1: '6', 2: '7', 3: '8', 9: '0' };
+  // The stick counts as pushed past half way, and as back once under a quarter.
+  const stickPushed = 0.5, stickBack = 0.25;
+  const pad = { timer: 0, buttons: new Set(), held: new Set(), stick: [0, 0], backHeld: false };
+  function padPress(code, key) {
+    pad.held.add(code);
+    keyDown(key, code, 0);
+  }
+  function padRelease(code) {
+    if (pad.held.delete(code)) keyUp(code);
+  }
+  function padButton(button, down) {
+    const code = 'Pad' + button;
+    if (!down) {
+      padRelease(code);
+      if (button === padBack) pad.backHeld = false;
+      return;
+    }
+    if (button === padBack) {
+      pad.backHeld = true;
+      return;
+    }
+    const key = pad.backHeld ? padDigits[button] : padArrows[button] || padKeys[button];
+    if (key) padPress(code, key);
+  }
+  function padStick(axis, value) {
+    const was = pad.stick[axis];
+    const wanted = value <= -stickPushed ? -1 : value >= stickPushed ? 1 : Math.abs(value) < stickBack ? 0 : was;
+    if (wanted === was) return;
+    padRelease('PadStick' + axis + was);
+    pad.stick[axis] = wanted;
+    const arrows = axis === 0 ? ['ArrowLeft', 'ArrowRight'] : ['ArrowUp', 'ArrowDown'];
+    if (wanted) padPress('PadStick' + axis + wanted, arrows[wanted < 0 ? 0 : 1]);
+  }
+  function lookAtPads() {
+    const pads = [...(navigator.getGamepads ? navigator.getGamepads() : [])].filter((p) => p && p.connected);
+    const buttons = new Set();
+    const axes = [0, 0];
+    for (const one of pads) {
+      one.buttons.forEach((button, index) => { if (button.pressed) buttons.add(index); });
+      for (const axis of [0, 1]) if (Math.abs(one.axes[axis] || 0) > Math.abs(axes[axis])) axes[axis] = one.axes[axis];
+    }
+    for (const button of pad.buttons) if (!buttons.has(button)) padButton(button, false);
+    for (const button of buttons) if (!pad.buttons.has(button)) padButton(button, true);
+    pad.buttons = buttons;
+    padStick(0, axes[0]);
+    padStick(1, axes[1]);
+    if (!pads.length) {
+      clearInterval(pad.timer);
+      pad.timer = 0;
+    }
+  }
+  function watchPads() {
+    if (!pad.timer) pad.timer = setInterval(lookAtPads, padLookInterval);
+    lookAtPads();
+  }
+  window.addEventListener('gamepadconnected', watchPads);
+  window.addEventListener('gamepaddisconnected', lookAtPads);
+
   // A record to watch: ?replay=FILE on this site, or one picked or dropped, which the page keeps
   // for the reload that starts the program on it.
   const watchedKey = 'froze-watched-record';
@@ -603,6 +671,8 @@
     frameTime: () => frameTime,
     readFile: (name) => { try { return Module.FS.readFile(name, { encoding: 'utf8' }); } catch (error) { return null; } },
     started: () => state !== 0,
+    // The pad buttons the page has seen down.
+    padButtons: () => [...pad.buttons],
     audio,
     canvas,
   };

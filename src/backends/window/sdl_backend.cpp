@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "backends/present/present_loop.h"
 #include "backends/window/sdl_audio.h"
+#include "backends/window/sdl_gamepad.h"
 #include "backends/window/sdl_keyboard.h"
 #include "backends/window/sdl_presenter.h"
 #include "backends/window/window_events.h"
@@ -72,10 +74,13 @@ public:
     double now() const { return monotonicSeconds() - start_; }
     void takeInput() {
         events_->pump();
+        gamepad_.poll(now());
         handleEvents();
     }
+    // A pad has no wait of its own: while one is there, a sleep ends when it is to be looked at.
     void sleepUntil(double until, bool precise) {
-        events_->sleepUntil(start_ + until, precise);
+        const double padLook = gamepad_.nextLook();
+        events_->sleepUntil(start_ + std::min(until, padLook), precise && until <= padLook);
         handleEvents();
     }
     bool takeInputNews() { return std::exchange(inputNews_, false); }
@@ -98,6 +103,7 @@ public:
     // At open: the window's size, place, full screen and volume. At the end: them as they are now.
     void applySettings(const WindowSettings& settings) {
         windowSettings_.apply(presenter_.window(), audio_.volume(), settings);
+        gamepad_.setKeys(settings.padKeys);
     }
     WindowSettings currentSettings() { return windowSettings_.current(presenter_.window()); }
 
@@ -112,6 +118,7 @@ private:
     SdlPresenter presenter_;
     std::optional<WindowEvents> events_;  // once the window is there
     SdlKeyboard keyboard_;
+    SdlGamepad gamepad_;
     SdlAudio audio_;
     WindowSettingsKeeper windowSettings_;
     const Screen* screen_ = nullptr;
@@ -130,6 +137,12 @@ void SdlDevice::saveScreenshot() {
 }
 
 void SdlDevice::handle(const SDL_Event& event) {
+    if (SdlGamepad::isPadEvent(event)) {
+        const SdlGamepad::News news = gamepad_.handle(event, now(), keyboard_, keys_);
+        if (news != SdlGamepad::News::none) inputNews_ = true;
+        if (news == SdlGamepad::News::pressed) keyPressed_ = true;
+        return;
+    }
     switch (event.type) {
         case SDL_QUIT: closeRequested_ = true; return;
         case SDL_WINDOWEVENT:

@@ -16,6 +16,13 @@ public:
     void handle(const SDL_Event& event, double now, KeyInput& keys);
     // Pushes the repeats of the held key that fell due up to `now`.
     void deliverRepeats(double now, KeyInput& keys) { typematic_.deliverRepeats(now, keys); }
+    // A key typed by another device (a game pad) under its own `id`: it repeats, and gives way to
+    // the next key pressed, like the keyboard's own.
+    void press(int id, const Key& key, double now, KeyInput& keys) {
+        textScancode_.reset();
+        typematic_.press(id, key, now, keys);
+    }
+    void release(int id) { typematic_.release(id); }
     // Focus lost: the key-up may never arrive, so nothing stays held.
     void releaseAll() { typematic_.releaseAll(); }
     bool keyHeld() const { return typematic_.repeating(); }
