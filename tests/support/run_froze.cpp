@@ -190,6 +190,13 @@ void RunningProgram::sendSignal(int signal) {
     if (pid_ > 0) kill(pid_, signal);
 }
 
+bool RunningProgram::ended() const {
+    if (pid_ <= 0) return true;
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return true;
+    return info.si_pid != 0;
+}
+
 std::string RunningProgram::readLines(int count, double timeoutSeconds) {
     const auto deadline = deadlineAfter(timeoutSeconds);
     const auto endOfLines = [&]() -> std::size_t {

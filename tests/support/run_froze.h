@@ -31,6 +31,8 @@ public:
 
     void write(std::string_view text);
     void sendSignal(int signal);
+    // Whether the program has ended; its status stays for finish().
+    bool ended() const;
     // Standard output up to and including the next `count` lines; what it got when the program
     // ends or `timeoutSeconds` pass first.
     std::string readLines(int count, double timeoutSeconds = 30);
