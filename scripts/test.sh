@@ -24,10 +24,11 @@ logs=$build_path/test-logs
 rm -rf "$logs"
 mkdir -p "$logs"
 
-# What the tools make for themselves (lintian's and the browsers' temporary files, profiles and
-# caches) goes into a folder of this run's, removed at the end: nothing stays in /tmp or $HOME.
-scratch=$build_path/test-scratch
-rm -rf "$scratch"
+# What the tools make for themselves (lintian's, wine's and the browsers' temporary files, the
+# browsers' configuration and caches) goes into a folder of this run's, removed at the end:
+# nothing stays in /tmp or $HOME. It has a short name: sockets made in it (chromium's, wine's)
+# have a short limit on their path.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/froze-test.XXXXXX")
 mkdir -p "$scratch/tmp" "$scratch/config" "$scratch/cache" "$scratch/data" "$scratch/state"
 export TMPDIR=$scratch/tmp XDG_CONFIG_HOME=$scratch/config XDG_CACHE_HOME=$scratch/cache
 export XDG_DATA_HOME=$scratch/data XDG_STATE_HOME=$scratch/state
@@ -148,8 +149,26 @@ browser_tests() {
   # The machine's sound card, or the lack of one, is none of the tests' business: the browsers
   # play into ALSA's null device, without the library's complaints about a missing card.
   printf 'pcm.!default { type null }\n' >"$scratch/asound.conf"
-  ALSA_CONFIG_PATH=$scratch/asound.conf FROZE_NATIVE_GAME="$build_path/game" \
-    "${pinned[@]}" dbus-run-session -- /usr/bin/python3 tests/web/browser_test.py
+  # A session bus of their own, which starts no services (portals, accessibility), keeps WebKit
+  # from looking for the desktop's; the bus daemon's own remarks go nowhere.
+  cat >"$scratch/session-bus.conf" <<'XML'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+XML
+  printf '#!/bin/sh\nexec dbus-daemon "$@" 2>/dev/null\n' >"$scratch/quiet-dbus-daemon"
+  chmod +x "$scratch/quiet-dbus-daemon"
+  ALSA_CONFIG_PATH=$scratch/asound.conf NO_AT_BRIDGE=1 FROZE_NATIVE_GAME="$build_path/game" \
+    "${pinned[@]}" dbus-run-session --config-file="$scratch/session-bus.conf" \
+    --dbus-daemon="$scratch/quiet-dbus-daemon" -- /usr/bin/python3 tests/web/browser_test.py
 }
 stage "web build" web_build
 stage "browser tests" browser_tests
