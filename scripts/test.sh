@@ -30,6 +30,9 @@ mkdir -p "$logs"
 # have a short limit on their path.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/froze-test.XXXXXX")
 mkdir -p "$scratch/tmp" "$scratch/config" "$scratch/cache" "$scratch/data" "$scratch/state"
+# Open to all as /tmp is: tests run the game as another user too, in folders made in it.
+chmod 755 "$scratch"
+chmod 1777 "$scratch/tmp"
 export TMPDIR=$scratch/tmp XDG_CONFIG_HOME=$scratch/config XDG_CACHE_HOME=$scratch/cache
 export XDG_DATA_HOME=$scratch/data XDG_STATE_HOME=$scratch/state
 # Output as it is printed, also through the log's pipe.
