@@ -186,6 +186,8 @@ void RunningProgram::write(std::string_view text) {
     }
 }
 
+void RunningProgram::closeInput() { closeIfOpen(input_); }
+
 void RunningProgram::sendSignal(int signal) {
     if (pid_ > 0) kill(pid_, signal);
 }

@@ -30,6 +30,8 @@ public:
     RunningProgram& operator=(const RunningProgram&) = delete;
 
     void write(std::string_view text);
+    // Closes standard input: the end of a script read from it.
+    void closeInput();
     void sendSignal(int signal);
     // Whether the program has ended; its status stays for finish().
     bool ended() const;

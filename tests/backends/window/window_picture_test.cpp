@@ -35,7 +35,8 @@ public:
         if (display_ == nullptr) return;
         evidence_.emplace(display_, trace(), label_);
         setenv("DISPLAY", screen_.name().c_str(), 1);
-        game_.emplace(FROZE_EXECUTABLE, std::vector<std::string>{"--trace", trace().string(), "--keys", keys},
+        // The keys come once the window has its size, whenever that is.
+        game_.emplace(FROZE_EXECUTABLE, std::vector<std::string>{"--trace", trace().string(), "--keys", "@-"},
                       FROZE_GAME_DIR);
         window_ = testing::findGameWindow(display_, &*game_, failure_);
         if (!window_) return;
@@ -46,7 +47,10 @@ public:
         if (!failure_.empty()) return;
         // All of it on the screen, where the server keeps its pixels to be read back.
         XMoveResizeWindow(display_, *window_, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
-        XSync(display_, False);
+        failure_ = testing::waitFor("the window's new size", [&] { return hasSize(*window_, width, height); });
+        if (!failure_.empty()) return;
+        game_->write(keys + "\n");
+        game_->closeInput();
     }
     ~WindowedRun() {
         evidence_.reset();
@@ -80,6 +84,11 @@ public:
 
 private:
     std::filesystem::path trace() const { return folder_ / "trace.txt"; }
+    bool hasSize(Window window, int width, int height) const {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display_, window, &attributes) != 0 && attributes.width == width &&
+               attributes.height == height;
+    }
     bool hasMinimumSize(Window window) const {
         XSizeHints hints{};
         long supplied = 0;
@@ -113,10 +122,10 @@ TEST(WindowPictureTest, ServerScalingMatchesSoftwareScaling) {
         int width, height;
     };
     // The exit screen is 720 x 400 text after 640 x 480 screens: in 500 x 700 both are shown
-    // without enlarging, so only the screen's size changes. The keys wait for the resize.
+    // without enlarging, so only the screen's size changes.
     const Case cases[] = {
-        {"exit screen, bars above and below", "wait:1.5 5 space wait:0.5 down down down enter", 500, 700},
-        {"credits, bars at the sides", "wait:1.5 5 space wait:0.5 down down enter", 1000, 560},
+        {"exit screen, bars above and below", "5 space wait:0.5 down down down enter", 500, 700},
+        {"credits, bars at the sides", "5 space wait:0.5 down down enter", 1000, 560},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
