@@ -2,7 +2,11 @@
 # Sourced by the scripts that set up a build. Arguments that start with "-" go to apt-get install.
 #   install_debian_packages [--no-install-recommends] PACKAGE...
 install_debian_packages() {
-  local options=() missing=() package sudo=""
+  local options=() missing=() package
+  # sudo resets the environment: env sets the front end for apt-get itself. Without a terminal's
+  # questions, a changed configuration file keeps the version the system has.
+  local apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900
+    -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold)
   for package in "$@"; do
     if [[ $package == -* ]]; then
       options+=("$package")
@@ -19,11 +23,11 @@ install_debian_packages() {
       echo "  apt-get install ${missing[*]}" >&2
       return 1
     fi
-    sudo="sudo"
+    apt=(sudo "${apt[@]}")
   fi
   echo "Installing them with apt-get: downloading and unpacking can take a few minutes." >&2
   # Another install may hold the package lock (a second setup running at once): wait for it.
-  $sudo apt-get -o DPkg::Lock::Timeout=900 update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -q "${options[@]}" "${missing[@]}"
+  "${apt[@]}" update -q
+  "${apt[@]}" install -y -q "${options[@]}" "${missing[@]}"
   echo "Installed: ${missing[*]}" >&2
 }

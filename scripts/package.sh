@@ -3,16 +3,10 @@
 # build/package/ (or $FROZE_BUILD_DIR/package/). Extra arguments go to cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export FROZE_EXTRA_PACKAGES="dpkg-dev fakeroot file ${FROZE_EXTRA_PACKAGES:-}"
 build_dir=${FROZE_BUILD_DIR:-build}
 
-# setup.sh installs what the build needs (dpkg-buildflags among it); the build is made once, here.
-FROZE_INSTALL_ONLY=1 scripts/setup.sh
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
-ldflags=$(dpkg-buildflags --get LDFLAGS)
-cmake -S . -B "$build_dir" -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" "$@" >/dev/null
-cmake --build "$build_dir" -j "$(nproc)"
+# setup.sh's build has the hardening flags already: the one that play.sh and the tests use.
+FROZE_EXTRA_PACKAGES="fakeroot file ${FROZE_EXTRA_PACKAGES:-}" scripts/setup.sh "$@"
 
 rm -f "$build_dir"/package/froze_*.deb
 (cd "$build_dir" && fakeroot cpack -G DEB >/dev/null)

@@ -17,7 +17,7 @@ froze="$build_dir/game/froze"
 
 # shellcheck source=debian_packages.sh
 source scripts/debian_packages.sh
-install_debian_packages xvfb openbox xdotool python3
+install_debian_packages xvfb openbox xdotool x11-utils python3
 
 work=$(mktemp -d)
 pids=()
@@ -33,7 +33,18 @@ while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do dis
 Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 export DISPLAY=":$display"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+# Each wait for the X server, the window manager or the game has a limit, and says what it was.
+wait_for() {
+  local what=$1 tries
+  shift
+  for ((tries = 0; tries < 600; tries++)); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "waited 60 s for $what" >&2
+  exit 1
+}
+wait_for "the X server on $DISPLAY" xdotool getmouselocation
 # The window manager's own bindings would take the Print key; it keeps only Alt+F4, which closes.
 cat >"$work/openbox.xml" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
@@ -43,20 +54,28 @@ cat >"$work/openbox.xml" <<'XML'
 XML
 openbox --config-file "$work/openbox.xml" >"$work/openbox.log" 2>&1 &
 pids+=($!)
-sleep 1
+# A window manager announces itself on the root window.
+wait_for "the window manager" bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 
 mkdir -p "$work/game" "$out_dir"
+out_dir=$(realpath "$out_dir")
+froze=$(realpath "$froze")
 cp "$build_dir"/game/*.bmp "$build_dir"/game/*.qvx "$work/game/"
 
 record_session() {
   local name=$1 mode=$2
   shift 2
   local record="$out_dir/$name.record" trace="$out_dir/$name.trace"
-  "$froze" --data "$work/game" --record "$record" --trace "$trace" "$@" >"$work/froze.out" 2>"$work/froze.err" &
+  # In the game's folder, where PrintScreen saves the screenshots the player looks at.
+  (cd "$work/game" && exec "$froze" --record "$record" --trace "$trace" "$@" >"$work/froze.out" 2>"$work/froze.err") &
   local froze_pid=$!
   pids+=("$froze_pid")
-  xdotool search --sync --name "TundRalia FroZe" windowactivate --sync >/dev/null 2>&1 || true
-  python3 scripts/window_player.py "$work/game" "$mode"
+  # The game's window, or the game's end without one.
+  # shellcheck disable=SC2016
+  wait_for "the game's window" bash -c '! kill -0 "$1" || xdotool search --name "TundRalia FroZe"' - "$froze_pid"
+  kill -0 "$froze_pid" 2>/dev/null || { echo "froze ended without a window:" >&2; cat "$work/froze.err" >&2; exit 1; }
+  xdotool search --name "TundRalia FroZe" windowactivate >/dev/null
+  python3 scripts/window_player.py "$work/game" "$trace" "$mode"
   wait "$froze_pid" || { echo "froze ended with status $?:" >&2; cat "$work/froze.err" >&2; exit 1; }
 
   "$froze" --headless --data "$work/game" --replay "$record" --trace "$work/replayed.trace" >/dev/null

@@ -24,11 +24,12 @@ if [ -n "${FROZE_NATIVE_BUILD:-}" ]; then
   . scripts/debian_packages.sh
   # shellcheck disable=SC2086
   install_debian_packages emscripten dpkg-dev terser zopfli ${FROZE_EXTRA_PACKAGES:-}
-  cmake --build "$native" --target froze_first_screen >/dev/null
+  cmake --build "$native" --target froze_first_screen
 else
   native=$build/native
+  echo "Building the game natively into $native for its files and the page's first screen"
   FROZE_BUILD_DIR=$native FROZE_EXTRA_PACKAGES="emscripten dpkg-dev terser zopfli ${FROZE_EXTRA_PACKAGES:-}" \
-    scripts/setup.sh -DFROZE_WINDOWED=OFF -DFROZE_WERROR=ON >/dev/null
+    FROZE_BUILD_TARGET="froze_play froze_icons froze_first_screen" scripts/setup.sh -DFROZE_WINDOWED=OFF -DFROZE_WERROR=ON
 fi
 
 # Debian's emcc runs its JavaScript tools with the node on PATH; they need Debian's own modules.
@@ -38,6 +39,7 @@ adplug=$build/adplug
 if [ ! -f "$adplug/src/nukedopl.c" ]; then
   # shellcheck source=scripts/debian_source.sh
   . scripts/debian_source.sh
+  echo "Fetching Debian's source package of adplug into $adplug"
   debian_source_lists "$build/apt"
   debian_source "$build/apt" adplug "$adplug"
 fi

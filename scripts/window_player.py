@@ -4,14 +4,15 @@
 It types with xdotool into the focused window and looks at the screen through the game's own
 PrintScreen key, which saves froze-0001.png in the game's working directory: each look finds the
 falling flake and the target, and moves the target under the flake, except for every sixth flake,
-which it lets fall where it will.
+which it lets fall where it will. Through the menus it types each key once the game's trace shows
+that it took the one before (the game keeps keys typed ahead, so none is lost).
 
   level:    the first Beginner level; once it is over (the target is gone from the screen), the
             player closes the window at the next level's briefing.
   practice: the practice game for a while, a step faster for a while, then the player closes the
             window in the middle of a flake's fall.
 
-usage: window_player.py GAME_DIRECTORY level|practice
+usage: window_player.py GAME_DIRECTORY TRACE level|practice
 """
 import os
 import subprocess
@@ -21,6 +22,19 @@ import time
 from indexed_png import read_indexed_png
 
 FLAKE, TARGET = 15, 2  # attributes of the flake and the target
+LIMIT = 60  # seconds that any wait for the game may take before the player gives up, saying why
+
+
+def wait_for(what, done):
+    """Polls `done` until it holds; gives up after LIMIT seconds, naming what it waited for."""
+    end = time.monotonic() + LIMIT
+    while True:
+        result = done()
+        if result:
+            return result
+        if time.monotonic() >= end:
+            raise SystemExit(f"window_player.py: waited {LIMIT} s for {what}")
+        time.sleep(0.02)
 
 
 def key(*names, delay_ms=60):
@@ -31,14 +45,21 @@ def look(directory):
     """Saves the screen through PrintScreen and reads it back."""
     path = os.path.join(directory, "froze-0001.png")
     key("Print")
-    for _ in range(100):
-        time.sleep(0.02)
-        if os.path.exists(path):
-            image = read_indexed_png(path)
-            if image:
-                os.remove(path)
-                return image
-    raise SystemExit("the game saved no screenshot")
+    image = wait_for("the game's screenshot " + path, lambda: os.path.exists(path) and read_indexed_png(path))
+    os.remove(path)
+    return image
+
+
+def keys_taken(trace):
+    with open(trace, encoding="ascii", errors="replace") as lines:
+        return sum(" key " in line for line in lines)
+
+
+def press(trace, name):
+    """Types one key and waits until the game has taken it."""
+    before = keys_taken(trace)
+    key(name)
+    wait_for(f"the game to take the key {name} (its trace's key lines)", lambda: keys_taken(trace) > before)
 
 
 def first_cell(rows, top, bottom, attribute):
@@ -77,28 +98,22 @@ def play(directory, seconds=None):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in ("level", "practice"):
-        raise SystemExit("usage: window_player.py GAME_DIRECTORY level|practice")
-    directory, mode = sys.argv[1], sys.argv[2]
-    time.sleep(1.0)
-    key("1")            # the computer speed question
-    time.sleep(1.5)
-    key("space")        # past the splash
-    time.sleep(1.5)
+    if len(sys.argv) != 4 or sys.argv[3] not in ("level", "practice"):
+        raise SystemExit("usage: window_player.py GAME_DIRECTORY TRACE level|practice")
+    directory, trace, mode = sys.argv[1:]
+    wait_for("the game's trace " + trace, lambda: os.path.exists(trace))
+    press(trace, "1")           # the computer speed question
+    press(trace, "space")       # past the splash
     if mode == "level":
-        key("Return")   # Begin Game
-        time.sleep(1.0)
-        key("Return")   # Beginner
-        time.sleep(1.5)
-        key("Return")   # past the briefing
+        press(trace, "Return")  # Begin Game
+        press(trace, "Return")  # Beginner
+        press(trace, "Return")  # past the briefing
         play(directory)
-        time.sleep(1.5)
+        time.sleep(1.5)         # the next level's briefing shows a moment
     else:
-        key("Down")     # Practice Game
-        time.sleep(0.5)
-        key("Return")
-        time.sleep(1.0)
-        key("Return")   # past "Prepare Your Self!"
+        press(trace, "Down")    # Practice Game
+        press(trace, "Return")
+        press(trace, "Return")  # past "Prepare Your Self!"
         play(directory, 20)
         key("Up")
         play(directory, 10)

@@ -186,8 +186,17 @@ void RunningProgram::write(std::string_view text) {
     }
 }
 
+void RunningProgram::closeInput() { closeIfOpen(input_); }
+
 void RunningProgram::sendSignal(int signal) {
     if (pid_ > 0) kill(pid_, signal);
+}
+
+bool RunningProgram::ended() const {
+    if (pid_ <= 0) return true;
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return true;
+    return info.si_pid != 0;
 }
 
 std::string RunningProgram::readLines(int count, double timeoutSeconds) {

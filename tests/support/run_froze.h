@@ -30,7 +30,11 @@ public:
     RunningProgram& operator=(const RunningProgram&) = delete;
 
     void write(std::string_view text);
+    // Closes standard input: the end of a script read from it.
+    void closeInput();
     void sendSignal(int signal);
+    // Whether the program has ended; its status stays for finish().
+    bool ended() const;
     // Standard output up to and including the next `count` lines; what it got when the program
     // ends or `timeoutSeconds` pass first.
     std::string readLines(int count, double timeoutSeconds = 30);

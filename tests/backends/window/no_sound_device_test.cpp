@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "support/run_froze.h"
 #include "support/temp_folder.h"
@@ -32,13 +30,15 @@ TEST(NoSoundDeviceTest, TheWindowPlaysSilentAndSaysSoInOneLine) {
     const std::string trace = folder / "trace.txt";
     testing::RunningProgram game(FROZE_EXECUTABLE, {"--trace", trace, "--keys", "5 space"}, FROZE_GAME_DIR);
     // The device is looked for after the first frame; the keys are used up after that.
-    for (int attempt = 0; attempt < 200 && folder.read("trace.txt").find(" end ") == std::string::npos; ++attempt)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string waited = testing::waitFor("the end of the keys in the trace", [&] {
+        return folder.read("trace.txt").find(" end ") != std::string::npos || game.ended();
+    });
     game.sendSignal(SIGTERM);
     const testing::RunResult result = game.finish(20);
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("ALSA_CONFIG_PATH");
 
+    ASSERT_EQ(waited, "") << result.err;
     ASSERT_NE(folder.read("trace.txt").find(" end 0"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("ALSA lib"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.rfind("froze: no sound device to play on (", 0), 0u) << result.err;

@@ -43,8 +43,9 @@ TEST(StillWindowTest, AStillScreenWakesSeldomAndAKeyEndsTheWaitAtOnce) {
     backend->attach(screen, keys);
     Display* other = XOpenDisplay(virtualScreen.name().c_str());
     ASSERT_NE(other, nullptr);
-    const std::optional<Window> window = testing::findGameWindow(other);
-    ASSERT_TRUE(window);
+    std::string failure;
+    const std::optional<Window> window = testing::findGameWindow(other, nullptr, failure);
+    ASSERT_TRUE(window) << failure;
 
     // The first frame goes out, then nothing changes. A busy host only wakes the loop less.
     pollFor(*backend, 1.5);

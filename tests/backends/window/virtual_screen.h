@@ -1,5 +1,9 @@
 #pragma once
-// An X server of a test's own, and the game's window on it.
+// An X server of a test's own, the game's window on it, and what a failing window test leaves
+// to look at.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,8 +33,46 @@ private:
     std::string name_;
 };
 
-// The game's top-level window, once it is there (a few seconds at most).
-std::optional<Window> findGameWindow(Display* display);
+// Polls `done` until it holds, for `timeoutSeconds` at most: a loaded machine is slow, never
+// wrong. Empty when it held, else what was waited for and how long.
+std::string waitFor(const std::string& what, const std::function<bool()>& done, double timeoutSeconds = 60);
+
+// The game's top-level window once it shows. None when `game` (if given: else the window is this
+// process's own) ends first or a minute passes; `failure` then says which.
+std::optional<Window> findGameWindow(Display* display, const RunningProgram* game, std::string& failure);
+
+struct WindowPicture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;  // 0xRRGGBB
+    bool operator==(const WindowPicture&) const = default;
+};
+
+// What the server shows of `window`; none when the window is gone.
+std::optional<WindowPicture> captureWindow(Display* display, Window window);
+
+// The lines of the file at `path` that contain `text`.
+int linesContaining(const std::filesystem::path& path, const std::string& text);
+
+// When the test has failed, saves the window's picture from the last look() and the game's trace into
+// Testing/window-failures/TEST/ beside ctest's log (as LABEL.png and LABEL.trace), and says where.
+class FailureEvidence {
+public:
+    FailureEvidence(Display* display, std::filesystem::path trace, std::string label = "game");
+    ~FailureEvidence();
+    FailureEvidence(const FailureEvidence&) = delete;
+    FailureEvidence& operator=(const FailureEvidence&) = delete;
+
+    void setWindow(Window window);
+    // Takes the window's picture now: the one saved, should the test fail later.
+    void look();
+
+private:
+    Display* display_;
+    std::filesystem::path trace_;
+    std::string label_;
+    std::optional<Window> window_;
+    std::optional<WindowPicture> picture_;
+};
 
 // Presses and releases the key `symbol` in `window`, as the X server would send it.
 void sendKey(Display* display, Window window, KeySym symbol);

@@ -58,19 +58,19 @@ TEST(WindowEventsTest, ASleepEndsWithTheServersNewsInSdlsQueue) {
             XSync(own, False);
             ASSERT_GT(XEventsQueued(own, QueuedAlready), 0);
         }
-        const double giveUp = monotonicSeconds() + 10.0;
+        const double giveUp = monotonicSeconds() + 60.0;
         bool seen = false;
         while (!seen && monotonicSeconds() < giveUp) {
             events.sleepUntil(giveUp, false);
             seen = sizeChangeQueued();
         }
-        EXPECT_TRUE(seen);
+        EXPECT_TRUE(seen) << "waited 60 s for the size change in SDL's queue";
     }
 
     // With no news at all, SDL's pump still runs now and then: it also sends the requests that
     // wait in Xlib's buffer, such as this resize, which the other client then sees.
     XResizeWindow(own, info.info.x11.window, 123, 97);
-    const double giveUp = monotonicSeconds() + 10.0;
+    const double giveUp = monotonicSeconds() + 60.0;
     bool resized = false;
     while (!resized && monotonicSeconds() < giveUp) {
         events.pump();
@@ -82,7 +82,7 @@ TEST(WindowEventsTest, ASleepEndsWithTheServersNewsInSdlsQueue) {
         resized = XGetGeometry(other, info.info.x11.window, &root, &x, &y, &width, &height, &border, &depth) != 0 &&
                   width == 123 && height == 97;
     }
-    EXPECT_TRUE(resized);
+    EXPECT_TRUE(resized) << "waited 60 s for the other client to see the window at 123 x 97";
     XCloseDisplay(other);
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -43,13 +43,20 @@ TEST(WindowIconTest, TheWindowShowsTheGamesOwnIcon) {
     Display* display = XOpenDisplay(screen.name().c_str());
     ASSERT_NE(display, nullptr);
     testing::RunningProgram game(FROZE_EXECUTABLE, {}, FROZE_GAME_DIR);
-    const std::optional<Window> window = testing::findGameWindow(display);
-    ASSERT_TRUE(window.has_value()) << "the game's window did not appear";
-    const std::vector<unsigned long> items = iconProperty(display, *window);
+    std::string failure;
+    const std::optional<Window> window = testing::findGameWindow(display, &game, failure);
+    ASSERT_TRUE(window.has_value()) << failure;
+    // The icon is set after the window is made.
+    std::vector<unsigned long> items;
+    const std::string waited = testing::waitFor("the window's icon", [&] {
+        items = iconProperty(display, *window);
+        return !items.empty();
+    });
     XCloseDisplay(display);
     game.sendSignal(SIGTERM);
     game.finish(20);
 
+    ASSERT_EQ(waited, "");
     const WindowIcon& icon = windowIcon();
     const auto pixels = static_cast<std::size_t>(icon.size) * static_cast<std::size_t>(icon.size);
     ASSERT_EQ(items.size(), 2 + pixels);

@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "support/run_froze.h"
+#include "support/temp_folder.h"
 #include "virtual_screen.h"
 
 namespace froze {
@@ -31,7 +30,8 @@ TEST(WindowLostTest, DestroyedWindowOrBrokenConnectionEndsAsACloseDoes) {
         void (*takeAway)(Display*, Window);
     };
     const Case cases[] = {
-        {"window destroyed by another client", [](Display* display, Window window) { XDestroyWindow(display, window); }},
+        {"window destroyed by another client",
+         [](Display* display, Window window) { XDestroyWindow(display, window); }},
         {"connection killed", [](Display* display, Window window) { XKillClient(display, window); }},
     };
     for (const Case& c : cases) {
@@ -44,17 +44,21 @@ TEST(WindowLostTest, DestroyedWindowOrBrokenConnectionEndsAsACloseDoes) {
         Display* display = XOpenDisplay(screen.name().c_str());
         ASSERT_NE(display, nullptr);
 
-        char folderTemplate[] = "/tmp/froze-window-XXXXXX";
-        ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-        const std::filesystem::path folder(folderTemplate);
+        const testing::TempFolder folder("window-lost");
         const std::filesystem::path trace = folder / "trace.txt";
+        testing::FailureEvidence evidence(display, trace);
         // The practice game, in the middle of its pauses.
         testing::RunningProgram game(FROZE_EXECUTABLE,
                                      {"--trace", trace.string(), "--keys", "5 space down enter enter wait:60"},
                                      FROZE_GAME_DIR);
-        const std::optional<Window> window = testing::findGameWindow(display);
-        ASSERT_TRUE(window.has_value()) << "the game's window did not appear";
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        std::string failure;
+        const std::optional<Window> window = testing::findGameWindow(display, &game, failure);
+        ASSERT_TRUE(window.has_value()) << failure;
+        evidence.setWindow(*window);
+        ASSERT_EQ(testing::waitFor("the five keys that start the practice game in the trace",
+                                   [&] { return testing::linesContaining(trace, " key ") >= 5; }),
+                  "");
+        evidence.look();
         c.takeAway(display, *window);
         XSync(display, False);
         const testing::RunResult result = game.finish(20);
@@ -65,7 +69,6 @@ TEST(WindowLostTest, DestroyedWindowOrBrokenConnectionEndsAsACloseDoes) {
         EXPECT_EQ(result.err.find("X connection"), std::string::npos) << result.err;
         const std::string end = lastLine(trace);
         EXPECT_NE(end.find(" end 0"), std::string::npos) << end;
-        std::filesystem::remove_all(folder);
     }
 }
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -21,56 +20,40 @@
 namespace froze {
 namespace {
 
-struct Capture {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;  // 0xRRGGBB
-    bool operator==(const Capture&) const = default;
-};
-
-// A failed read-back is no picture, not the end of the test program (Xlib's own handler exits,
-// leaving the servers and games behind).
-int ignoreError(Display*, XErrorEvent*) { return 0; }
-
-std::optional<Capture> capture(Display* display, Window window) {
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, window, &attributes) == 0) return std::nullopt;
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (image == nullptr) return std::nullopt;
-    Capture result{attributes.width, attributes.height, {}};
-    for (int y = 0; y < result.height; ++y) {
-        for (int x = 0; x < result.width; ++x) result.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
-    }
-    XDestroyImage(image);
-    return result;
-}
-
 // A game on a screen of its own, its window resized as soon as it shows, and what the window
 // shows once the keys are used up and the final screen stays.
 class WindowedRun {
 public:
-    WindowedRun(const std::vector<std::string>& serverOptions, const std::string& keys, int width, int height)
-        : screen_("1280x1024x24", serverOptions) {
+    WindowedRun(const std::string& label, const std::vector<std::string>& serverOptions, const std::string& keys,
+                int width, int height)
+        : label_(label), screen_("1280x1024x24", serverOptions) {
         char folder[] = "/tmp/froze-window-XXXXXX";
         if (mkdtemp(folder) == nullptr) return;
         folder_ = folder;
         if (screen_.name().empty()) return;
         display_ = XOpenDisplay(screen_.name().c_str());
         if (display_ == nullptr) return;
+        evidence_.emplace(display_, trace(), label_);
         setenv("DISPLAY", screen_.name().c_str(), 1);
-        game_.emplace(FROZE_EXECUTABLE, std::vector<std::string>{"--trace", trace().string(), "--keys", keys},
+        // The keys come once the window has its size, whenever that is.
+        game_.emplace(FROZE_EXECUTABLE, std::vector<std::string>{"--trace", trace().string(), "--keys", "@-"},
                       FROZE_GAME_DIR);
-        window_ = testing::findGameWindow(display_);
+        window_ = testing::findGameWindow(display_, &*game_, failure_);
         if (!window_) return;
+        evidence_->setWindow(*window_);
         // The game sets its window's size once more with its smallest size, which would undo a
         // resize that came before it.
-        for (int attempt = 0; attempt < 200 && !hasMinimumSize(*window_); ++attempt)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        failure_ = testing::waitFor("the window's smallest size", [&] { return hasMinimumSize(*window_); });
+        if (!failure_.empty()) return;
         // All of it on the screen, where the server keeps its pixels to be read back.
         XMoveResizeWindow(display_, *window_, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
-        XSync(display_, False);
+        failure_ = testing::waitFor("the window's new size", [&] { return hasSize(*window_, width, height); });
+        if (!failure_.empty()) return;
+        game_->write(keys + "\n");
+        game_->closeInput();
     }
     ~WindowedRun() {
+        evidence_.reset();
         game_.reset();
         if (display_ != nullptr) XCloseDisplay(display_);
         if (!folder_.empty()) std::filesystem::remove_all(folder_);
@@ -78,42 +61,48 @@ public:
 
     bool serverStarted() const { return !screen_.name().empty(); }
 
-    std::optional<Capture> settled() {
-        if (!window_) return std::nullopt;
+    // What the window shows once it stands still, or why there is nothing.
+    std::optional<testing::WindowPicture> settled(std::string& failure) {
+        failure = failure_;
+        if (!window_ || !failure.empty()) return std::nullopt;
         // The trace's end line is written when the keys are used up, before the screen is held.
-        for (int attempt = 0; attempt < 200 && !ended(); ++attempt)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::optional<Capture> last;
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            std::optional<Capture> now = capture(display_, *window_);
-            if (now && last && *now == *last) return now;
+        failure = testing::waitFor("the end of the keys in the trace",
+                                   [&] { return testing::linesContaining(trace(), " end ") > 0; });
+        if (!failure.empty()) return std::nullopt;
+        // The last frames may still be on their way to the server: the same picture twice in a row.
+        std::optional<testing::WindowPicture> last, now;
+        failure = testing::waitFor("two pictures of the window alike", [&] {
             last = std::move(now);
-        }
-        return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            now = testing::captureWindow(display_, *window_);
+            evidence_->look();
+            return now && last && *now == *last;
+        });
+        if (!failure.empty()) return std::nullopt;
+        return now;
     }
 
 private:
     std::filesystem::path trace() const { return folder_ / "trace.txt"; }
+    bool hasSize(Window window, int width, int height) const {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display_, window, &attributes) != 0 && attributes.width == width &&
+               attributes.height == height;
+    }
     bool hasMinimumSize(Window window) const {
         XSizeHints hints{};
         long supplied = 0;
         return XGetWMNormalHints(display_, window, &hints, &supplied) != 0 && (hints.flags & PMinSize) != 0;
     }
-    bool ended() const {
-        std::ifstream file(trace());
-        std::string line;
-        while (std::getline(file, line)) {
-            if (line.find(" end ") != std::string::npos) return true;
-        }
-        return false;
-    }
 
+    std::string label_;
     testing::VirtualScreen screen_;
     std::filesystem::path folder_;
     Display* display_ = nullptr;
+    std::optional<testing::FailureEvidence> evidence_;
     std::optional<testing::RunningProgram> game_;
     std::optional<Window> window_;
+    std::string failure_;
 };
 
 int channelDifference(std::uint32_t a, std::uint32_t b) {
@@ -127,26 +116,27 @@ int channelDifference(std::uint32_t a, std::uint32_t b) {
 
 TEST(WindowPictureTest, ServerScalingMatchesSoftwareScaling) {
     if (access(testing::xvfbPath, X_OK) != 0) GTEST_SKIP() << "no Xvfb to open a window on";
-    XSetErrorHandler(ignoreError);
     struct Case {
         const char* name;
         const char* keys;
         int width, height;
     };
     // The exit screen is 720 x 400 text after 640 x 480 screens: in 500 x 700 both are shown
-    // without enlarging, so only the screen's size changes. The keys wait for the resize.
+    // without enlarging, so only the screen's size changes.
     const Case cases[] = {
-        {"exit screen, bars above and below", "wait:1.5 5 space wait:0.5 down down down enter", 500, 700},
-        {"credits, bars at the sides", "wait:1.5 5 space wait:0.5 down down enter", 1000, 560},
+        {"exit screen, bars above and below", "5 space wait:0.5 down down down enter", 500, 700},
+        {"credits, bars at the sides", "5 space wait:0.5 down down enter", 1000, 560},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WindowedRun server({}, c.keys, c.width, c.height);
-        WindowedRun software({"-extension", "RENDER"}, c.keys, c.width, c.height);
+        WindowedRun server("server-scaled", {}, c.keys, c.width, c.height);
+        WindowedRun software("program-scaled", {"-extension", "RENDER"}, c.keys, c.width, c.height);
         if (!server.serverStarted() || !software.serverStarted()) GTEST_SKIP() << "Xvfb is there but would not start";
-        const std::optional<Capture> scaled = server.settled();
-        const std::optional<Capture> reference = software.settled();
-        ASSERT_TRUE(scaled && reference) << "a window did not settle";
+        std::string serverFailure, softwareFailure;
+        const std::optional<testing::WindowPicture> scaled = server.settled(serverFailure);
+        const std::optional<testing::WindowPicture> reference = software.settled(softwareFailure);
+        ASSERT_TRUE(scaled) << "scaled by the server: " << serverFailure;
+        ASSERT_TRUE(reference) << "scaled by the program: " << softwareFailure;
         ASSERT_EQ(scaled->width, c.width);
         ASSERT_EQ(scaled->height, c.height);
         ASSERT_EQ(reference->width, c.width);

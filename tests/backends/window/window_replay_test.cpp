@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "support/run_froze.h"
 #include "support/temp_folder.h"
@@ -34,12 +32,13 @@ TEST(WindowReplayTest, AWindowSessionReplaysToItsTraceAndAWindowReplayEndsByItse
         {"--record", record, "--trace", (folder / "window.trace").string(), "--keys", "5 wait:1 space wait:2"},
         FROZE_GAME_DIR);
     std::string text;
-    for (int tries = 0; tries < 600 && text.find("\nend 0\n") == std::string::npos; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string waited = testing::waitFor("the record's end line", [&] {
         text = testing::readWholeFile(record);
-    }
+        return text.find("\nend 0\n") != std::string::npos || recording.ended();
+    });
     recording.sendSignal(SIGTERM);
     const testing::RunResult recorded = recording.finish(20);
+    ASSERT_EQ(waited, "") << recorded.err;
     ASSERT_NE(text.find("\nend 0\n"), std::string::npos) << recorded.err;
     EXPECT_EQ(text.rfind("froze-record 2\n", 0), 0u) << text.substr(0, 100);
 
