@@ -69,8 +69,9 @@ TEST(WindowSettingsTest, SettingsSurviveARestartAndTheVolumeKeysNeverReachTheGam
                                   {"--settings", settings, "--trace", folder / "first.trace", "--record",
                                    folder / "first.record", "--keys", "1 wait:1 space wait:1"},
                                   FROZE_GAME_DIR);
-    std::optional<Window> window = testing::findGameWindow(display);
-    ASSERT_TRUE(window) << "no game window";
+    std::string failure;
+    std::optional<Window> window = testing::findGameWindow(display, &first, failure);
+    ASSERT_TRUE(window) << failure;
     EXPECT_TRUE(sizeBecomes(display, *window, {700, 500})) << "the kept size was not taken";
     testing::sendKey(display, *window, XK_F10);
     testing::sendKey(display, *window, XK_F9);
@@ -99,8 +100,8 @@ TEST(WindowSettingsTest, SettingsSurviveARestartAndTheVolumeKeysNeverReachTheGam
     // The second run opens as the first one left it, and changing nothing writes nothing.
     testing::RunningProgram second(
         FROZE_EXECUTABLE, {"--settings", settings, "--trace", folder / "second.trace", "--keys", "1"}, FROZE_GAME_DIR);
-    window = testing::findGameWindow(display);
-    ASSERT_TRUE(window) << "no game window the second time";
+    window = testing::findGameWindow(display, &second, failure);
+    ASSERT_TRUE(window) << "the second time: " << failure;
     EXPECT_TRUE(sizeBecomes(display, *window, {720, 540})) << "the size was not kept";
     ASSERT_TRUE(sessionEnds(folder / "second.trace")) << "the second session never ended";
     testing::sendKey(display, *window, XK_space);
@@ -112,8 +113,8 @@ TEST(WindowSettingsTest, SettingsSurviveARestartAndTheVolumeKeysNeverReachTheGam
     // trace once the window has taken both.
     testing::RunningProgram third(FROZE_EXECUTABLE, {"--settings", settings, "--trace", folder / "third.trace"},
                                   FROZE_GAME_DIR);
-    window = testing::findGameWindow(display);
-    ASSERT_TRUE(window) << "no game window the third time";
+    window = testing::findGameWindow(display, &third, failure);
+    ASSERT_TRUE(window) << "the third time: " << failure;
     testing::sendKey(display, *window, XK_F9);
     testing::sendKey(display, *window, XK_1);
     bool typed = false;
