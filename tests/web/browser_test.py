@@ -882,7 +882,7 @@ class ChromiumOnly(SiteTest):
             for name, changed in (('index.html', '<!-- again -->'), ('README.md', 'Published again.')):
                 cached = self.browser.run_async('caches.open("froze-published-again").then((c) => c.match(arguments[0]))'
                                                 '.then((r) => r ? r.text() : "").then(arguments[1])', name)
-                self.assertIn(changed, cached, 'the new version cached an old %s' % name)
+                self.assertTrue(changed in cached, 'the new version cached an old %s' % name)
 
             # Offline, with nothing in the browser's own cache, the worker serves the page and the
             # program, and the game plays.
@@ -890,7 +890,7 @@ class ChromiumOnly(SiteTest):
             server.server_close()
             self.driver.execute_cdp_cmd('Network.clearBrowserCache', {})
             page = Page(self.browser, url)
-            self.assertIn('<!-- again -->', self.driver.page_source, 'offline, the page is not the new version')
+            self.assertTrue('<!-- again -->' in self.driver.page_source, 'offline, the page is not the new version')
             page.type('1')
             page.wait_text('Presents')
             page.type(' ')
