@@ -5,6 +5,11 @@ headless game.
 Run after scripts/web.sh build: /usr/bin/python3 tests/web/browser_test.py
 FROZE_WEB_SITE, FROZE_NATIVE_GAME and FROZE_WEB_TEST_SITE name other folders than build-web/site,
 build-web/native/game and build-web/test-site; FROZE_WEB_ENGINES=chromium,firefox picks engines.
+A failed test leaves what the browser showed in build-web/browser-failures/TEST (FROZE_WEB_FAILURES
+names another folder): screenshot.png, the page's console.txt, boxes.txt (its layout), screen.txt
+and browser_output.txt (what the browser and its driver printed, kept out of the log).
+Every wait is for a state the page shows (its test face, window.froze in web/page/page.js), with a
+limit, and says what it waited for when it fails.
 """
 import functools
 import io
@@ -919,9 +924,10 @@ class StillWaitForKey(unittest.TestCase):
 
 class TouchScreen(SiteTest):
     """A phone's screen and a whole level played on the on-screen keys, on each engine whose
-    driver can touch. Not WebKitGTK: its driver has no touch input (no touch actions, no
-    emulation), the browser does not say it has a coarse pointer or touch points, so the page shows
-    no on-screen keys, and the driver cannot set the pixel ratio a phone has."""
+    driver can touch. Not WebKitGTK: its driver turns touch actions into a mouse's events (pointer
+    type "mouse", no touch events) and has no touch emulation, so the browser has no coarse pointer
+    and no touch points and the page rightly shows no on-screen keys; nor can it set a phone's
+    pixel ratio."""
     engine = None
 
     def test_a_phone_upright_and_sideways_uses_its_screen(self):
