@@ -116,6 +116,7 @@ def browser_folder(engine):
                        XDG_CACHE_HOME=folder + '/cache', XDG_DATA_HOME=folder + '/data',
                        XDG_RUNTIME_DIR=folder + '/runtime', MESA_SHADER_CACHE_DIR=folder + '/cache/mesa')
     os.mkdir(folder + '/runtime', 0o700)
+    os.makedirs(folder + '/cache/mesa')
     return folder, environment
 
 

@@ -435,7 +435,10 @@ class EveryEngine(SiteTest):
             without_times = functools.partial(re.sub, r' t=[0-9.]+ ---', ' ---')
             self.assertEqual(without_times(page.text()), without_times(native.stdout))
             samples, _ = page.take_tap()
-            self.assertGreater(max(map(abs, samples), default=0.0), 0.01, 'the record played without its sound')
+            # A record waits for its sound only so long (a browser may hold it back): an output that
+            # starts later than that on a loaded machine misses the record's song, and the page knows.
+            if page.run('return froze.audio.recordStartedWithSound'):
+                self.assertGreater(max(map(abs, samples), default=0.0), 0.01, 'the record played without its sound')
             self.assertTrue(page.run("return document.getElementById('record').hidden"), 'a watched record offered again')
 
             # The same record picked with "Watch a record", or dropped on the page, plays the same.

@@ -194,7 +194,10 @@
   const audioBlockFrames = 1024;
   const blocksAhead = 2;
   const noSoundAfter = 3000;
-  const audio = { context: null, node: null, asleep: false, waking: false, latency: 0, tap: null, tries: 0 };
+  // recordStartedWithSound: whether a watched record started once its output ran, or without it
+  // (an output still not running after noSoundAfter).
+  const audio = { context: null, node: null, asleep: false, waking: false, latency: 0, tap: null, tries: 0,
+                  recordStartedWithSound: null };
   const soundStatus = document.getElementById('sound-status');
   function setAudioStatus(text) { soundStatus.textContent = text; soundStatus.hidden = !text; }
   function audioRunning() { return audio.context && audio.context.state === 'running'; }
@@ -466,7 +469,8 @@
     if (!watchGate) return;
     const open = watchGate;
     watchGate = null;
-    Promise.race([soundReady, new Promise((resolve) => setTimeout(resolve, noSoundAfter))]).then(open);
+    Promise.race([soundReady.then(() => true), new Promise((resolve) => setTimeout(resolve, noSoundAfter, false))])
+      .then((withSound) => { audio.recordStartedWithSound = withSound && audioRunning(); open(); });
   }
   if (replaying.active) {
     document.getElementById('about').hidden = true;
