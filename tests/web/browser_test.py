@@ -438,7 +438,10 @@ class EveryEngine(SiteTest):
             # A record waits for its sound only so long (a browser may hold it back): an output that
             # starts later than that on a loaded machine misses the record's song, and the page knows.
             if page.run('return froze.audio.recordStartedWithSound'):
-                self.assertGreater(max(map(abs, samples), default=0.0), 0.01, 'the record played without its sound')
+                self.assertGreater(max(map(abs, samples), default=0.0), 0.01,
+                                   'the record played without its sound (%d samples rendered, the output %s%s)'
+                                   % (len(samples), page.run('return froze.audio.context.state'),
+                                      ', asleep' if page.run('return froze.audio.asleep') else ''))
             self.assertTrue(page.run("return document.getElementById('record').hidden"), 'a watched record offered again')
 
             # The same record picked with "Watch a record", or dropped on the page, plays the same.
