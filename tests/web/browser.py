@@ -14,12 +14,16 @@ import subprocess
 import tempfile
 import threading
 import time
+import warnings
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 ENGINES = ('chromium', 'firefox', 'webkit')
 # Where scripts/web.sh installs puppeteer-core for the Firefox bridge.
 NODE_MODULES = pathlib.Path(os.environ.get('FROZE_NODE_MODULES', ROOT / 'build-web/node/node_modules'))
 WEBKIT_BROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser'
+# Everything a browser writes (its profile, caches, temporary files, what it prints) goes into a
+# folder of its own under the build folder, removed when it quits: nothing in $HOME or /tmp.
+BROWSER_FOLDERS = pathlib.Path(os.environ.get('FROZE_BROWSER_FOLDERS', ROOT / 'build-web/browsers'))
 
 
 def engines():
@@ -104,14 +108,25 @@ def resident_kilobytes(pid):
     return next((int(line.split()[1]) for line in status.splitlines() if line.startswith('VmRSS:')), 0)
 
 
+def browser_folder(engine):
+    """A new folder for one browser's files, and the environment that sends them there."""
+    BROWSER_FOLDERS.mkdir(parents=True, exist_ok=True)
+    folder = tempfile.mkdtemp(prefix=engine + '-', dir=BROWSER_FOLDERS)
+    environment = dict(os.environ, HOME=folder, TMPDIR=folder, XDG_CONFIG_HOME=folder + '/config',
+                       XDG_CACHE_HOME=folder + '/cache', XDG_DATA_HOME=folder + '/data',
+                       XDG_RUNTIME_DIR=folder + '/runtime', MESA_SHADER_CACHE_DIR=folder + '/cache/mesa')
+    os.mkdir(folder + '/runtime', 0o700)
+    os.makedirs(folder + '/cache/mesa')
+    return folder, environment
+
+
 _display = None
 
 
 def virtual_display():
-    """An X display for WebKitGTK, which has no headless mode: the one there is, or an Xvfb."""
+    """An X display of its own for WebKitGTK, which has no headless mode: its windows never open
+    on the user's screen."""
     global _display
-    if os.environ.get('DISPLAY'):
-        return os.environ['DISPLAY']
     if _display is None:
         read, write = os.pipe()
         server = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '4000x2400x24', '-nolisten', 'tcp'],
@@ -135,10 +150,6 @@ class Browser:
         """Runs `body` with a callback as its last argument; returns what it is called with."""
         raise NotImplementedError
 
-    def preload(self, source):
-        """Runs `source` before the page's own scripts in every document loaded after this."""
-        raise NotImplementedError('%s cannot run a script before the page\'s own' % self.engine)
-
     def set_size(self, width, height, ratio=1):
         """A viewport of width x height CSS pixels at `ratio` device pixels each."""
         raise NotImplementedError
@@ -146,6 +157,13 @@ class Browser:
     def screenshot(self):
         """The viewport as PNG bytes."""
         raise NotImplementedError
+
+    def output(self):
+        """What the browser and its driver printed (kept out of the test's own output)."""
+        try:
+            return pathlib.Path(self.profile, 'output.log').read_text(errors='replace')
+        except OSError:
+            return ''
 
 
 class SeleniumBrowser(Browser):
@@ -196,31 +214,27 @@ class ChromiumBrowser(SeleniumBrowser):
     def __init__(self, width, height, touch):
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
-        # A profile folder of its own, removed with the browser.
-        self.profile = tempfile.mkdtemp(prefix='froze-chromium-')
+        self.profile, environment = browser_folder('chromium')
         options = webdriver.ChromeOptions()
         options.binary_location = '/usr/bin/chromium'
         for argument in ('--headless=new', '--no-sandbox', '--disable-gpu', '--window-size=%d,%d' % (width, height),
                          '--autoplay-policy=user-gesture-required', '--user-data-dir=' + self.profile):
             options.add_argument(argument)
-        # Its temporary files in that folder too: chromium leaves some behind in the system's.
-        service = Service('/usr/bin/chromedriver', env=dict(os.environ, TMPDIR=self.profile))
+        service = Service('/usr/bin/chromedriver', env=environment, log_path=self.profile + '/output.log',
+                          service_args=['--log-level=WARNING'])
         super().__init__(webdriver.Chrome(service=service, options=options))
         self.touch = touch
         if touch:
             self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
 
-    def preload(self, source):
-        self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': source})
-
     def set_size(self, width, height, ratio=1):
         self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
             'width': width, 'height': height, 'deviceScaleFactor': ratio, 'mobile': self.touch})
 
-    def tap(self, x, y, hold=0.0):
+    def touch_start(self, x, y):
         self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [{'x': x, 'y': y}]})
-        if hold:
-            time.sleep(hold)
+
+    def touch_end(self):
         self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
 
     def swipe(self, x, y, dy, steps=10):
@@ -251,11 +265,21 @@ class WebKitBrowser(SeleniumBrowser):
 
     def __init__(self, width, height, touch):
         from selenium import webdriver
-        os.environ['DISPLAY'] = virtual_display()
+        from selenium.webdriver.remote.webdriver import WebDriver
+        from selenium.webdriver.webkitgtk.service import Service
+        self.profile, environment = browser_folder('webkit')
+        environment['DISPLAY'] = virtual_display()
         options = webdriver.WebKitGTKOptions()
         options.binary_location = WEBKIT_BROWSER
         options.add_argument('--automation')
-        super().__init__(webdriver.WebKitGTK(executable_path='/usr/bin/WebKitWebDriver', options=options))
+        # The driver started here rather than by webdriver.WebKitGTK, which can give it no
+        # environment and passes its options in the deprecated way.
+        self.service = Service('/usr/bin/WebKitWebDriver', log_path=self.profile + '/output.log', env=environment)
+        self.service.start()
+        with warnings.catch_warnings():
+            # Debian's Selenium warns of the names in its own WebKitGTK options.
+            warnings.filterwarnings('ignore', 'platform is not a w3c capability', DeprecationWarning)
+            super().__init__(WebDriver(command_executor=self.service.service_url, options=options))
         self.set_size(width, height)
 
     def set_size(self, width, height, ratio=1):
@@ -265,10 +289,21 @@ class WebKitBrowser(SeleniumBrowser):
         self.driver.set_window_size(2 * width - inner[0], 2 * height - inner[1])
 
     def page_processes(self):
-        return [pid for pid in descendants(self.driver.service.process.pid) if b'WebKitWebProcess' in command_line(pid)]
+        return [pid for pid in descendants(self.service.process.pid) if b'WebKitWebProcess' in command_line(pid)]
 
     def browser_processes(self):
-        return descendants(self.driver.service.process.pid)
+        return descendants(self.service.process.pid)
+
+    def quit(self):
+        processes = self.browser_processes()
+        try:
+            super().quit()
+        finally:
+            self.service.stop()
+            # Its web process may still be writing its caches on its way out.
+            wait_until(lambda: not any(pathlib.Path('/proc/%d' % pid).exists() for pid in processes),
+                       "WebKitGTK's processes to end")
+            shutil.rmtree(self.profile, ignore_errors=True)
 
 
 class FirefoxBrowser(Browser):
@@ -277,11 +312,12 @@ class FirefoxBrowser(Browser):
     def __init__(self, width, height, touch):
         if not (NODE_MODULES / 'puppeteer-core').is_dir():
             raise RuntimeError('puppeteer-core is not installed in %s: run scripts/web.sh build' % NODE_MODULES)
-        self.profile = tempfile.mkdtemp(prefix='froze-firefox-')
-        self.bridge = subprocess.Popen(
-            ['node', str(ROOT / 'tests/web/firefox_bridge.mjs'), str(width), str(height)] + (['touch'] if touch else []),
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
-            env=dict(os.environ, FROZE_NODE_MODULES=str(NODE_MODULES), TMPDIR=self.profile))
+        self.profile, environment = browser_folder('firefox')
+        with open(self.profile + '/output.log', 'w') as output:
+            self.bridge = subprocess.Popen(
+                ['node', str(ROOT / 'tests/web/firefox_bridge.mjs'), str(width), str(height)] + (['touch'] if touch else []),
+                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=output, text=True,
+                env=dict(environment, FROZE_NODE_MODULES=str(NODE_MODULES)))
         self.touch = touch
 
     def call(self, **request):
@@ -317,9 +353,6 @@ class FirefoxBrowser(Browser):
     def set_size(self, width, height, ratio=1):
         self.call(op='size', width=width, height=height, ratio=ratio)
 
-    def preload(self, source):
-        self.call(op='preload', source=source)
-
     def screenshot(self):
         return base64.b64decode(self.call(op='screenshot'))
 
@@ -329,8 +362,15 @@ class FirefoxBrowser(Browser):
     def accessible(self, role, name):
         return self.call(op='accessible', role=role, name=name)
 
-    def tap(self, x, y, hold=0.0):
-        self.call(op='tap', x=x, y=y, hold=hold)
+    def touch_start(self, x, y):
+        self.call(op='touch', action='start', x=x, y=y)
+
+    def touch_end(self):
+        self.call(op='touch', action='end')
+
+    def wait_in_page(self, body, timeout):
+        """Waits until `body` returns true in the page, across the page's own navigations."""
+        self.call(op='wait', body=body, timeout=timeout * 1000)
 
     def page_processes(self):
         """The tab process that holds the page. Firefox's other tab processes are its extensions'
@@ -390,32 +430,74 @@ return [width, height, factor, canvas.height / factor === height, btoa(text), fr
 """
 
 
+# How long a wait for a state of the page may take before it fails: far longer than any takes
+# on a machine with two busy cores, short enough that a page that never gets there is seen.
+WAIT_LIMIT = 60
+POLL = 0.05
+
+
+def wait_until(condition, what, timeout=WAIT_LIMIT, describe=lambda: ''):
+    """Polls `condition` until it returns something true, which it returns; fails saying `what`
+    it waited for (and `describe()`) after `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError('waited %d s for %s in vain%s' % (timeout, what, describe()))
+        time.sleep(POLL)
+
+
 class Page:
     def __init__(self, browser, url, first_key=None, wait_for_the_game=True):
         """Opens the page; `first_key` is typed when the page asks for a key before the game
         starts (a record to watch). Returns at once without `wait_for_the_game`."""
         self.browser = browser
+        browser.pages = getattr(browser, 'pages', []) + [self]
         browser.get(url)
-        if not wait_for_the_game:
-            return
+        if wait_for_the_game:
+            self.wait_for_the_game(first_key)
+
+    @classmethod
+    def arriving(cls, browser, search, first_key=None):
+        """The page the browser goes to by itself (the page set its address): waits for the
+        document at `search` to be the page's, with its test face in it."""
+        page = cls.__new__(cls)
+        page.browser = browser
+        browser.pages = getattr(browser, 'pages', []) + [page]
+        ready = 'return location.search === arguments[0] && !!window.froze'
+        if hasattr(browser, 'wait_in_page'):
+            browser.wait_in_page('return location.search === %r && !!window.froze' % search, WAIT_LIMIT)
+        else:
+            page.wait_for(lambda: browser.run(ready, search), 'the page at ' + search)
+        page.wait_for_the_game(first_key)
+        return page
+
+    def wait_for_the_game(self, first_key):
+        browser = self.browser
         if first_key:
-            self.wait_for(lambda: 'press a key' in browser.run("return document.getElementById('status').textContent"),
-                          'the page to ask for a key')
+            # What the page said when it asked.
+            self.asked = self.wait_for(lambda: (lambda status: status if 'press a key' in status else None)(
+                browser.run("return document.getElementById('status').textContent")), 'the page to ask for a key')
             browser.press(first_key)
-        self.wait_for(lambda: browser.run('return window.froze && froze.started()'), 'the game to start')
+        self.wait_for(lambda: browser.run('return !!window.froze && froze.started()'), 'the game to start')
         self.wait_for(lambda: self.frame_size()[0] > 0, 'a first frame')
 
     def run(self, body, *args):
         return self.browser.run(body, *args)
 
-    def wait_for(self, condition, what, timeout=30):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            value = condition()
-            if value:
-                return value
-            time.sleep(0.05)
-        raise AssertionError('timed out waiting for ' + what + '; the screen shows:\n' + self.text())
+    def wait_for(self, condition, what, timeout=WAIT_LIMIT):
+        return wait_until(condition, what, timeout, lambda: '; the screen shows:\n' + self.text())
+
+    def wait_frames(self, count, what='frames'):
+        """Waits until the program has shown `count` frames more than now: the game has moved on."""
+        start = self.run('return froze.frameNumber()')
+        self.wait_for(lambda: self.run('return froze.frameNumber()') >= start + count, '%d %s' % (count, what))
+
+    def wait_settled(self, what):
+        """Waits until the canvas is laid out for the window as it is now."""
+        self.wait_for(lambda: self.run('return froze.layoutSettled()'), 'the layout of ' + what)
 
     def text(self):
         return self.run('return window.froze ? froze.screenText() : ""')
@@ -441,17 +523,19 @@ class Page:
     def type(self, *keys):
         for key in keys:
             self.browser.press(key)
-            time.sleep(0.05)
 
     def touch_key_centre(self, key):
         return self.run(
             'const r = document.querySelector(`#touch-keys button[data-key="${arguments[0]}"]`)'
             '.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];', key)
 
-    def touch(self, key, hold=0.0):
-        """Touches the on-screen key `key` (its data-key) for `hold` seconds."""
-        x, y = self.touch_key_centre(key)
-        self.browser.tap(x, y, hold)
+    def touch(self, key):
+        """Touches the on-screen key `key` (its data-key) and lets go."""
+        self.touch_down(key)
+        self.browser.touch_end()
+
+    def touch_down(self, key):
+        self.browser.touch_start(*self.touch_key_centre(key))
 
     def count_wakes(self):
         """From now on counts the game's sleeps: each ends in one wake of the page."""
@@ -461,17 +545,43 @@ class Page:
     def wakes(self):
         return self.run('return window.frozeSleeps')
 
+    # The boxes of what the page shows, for a test to hold against what it expects and for a
+    # failed test's report.
+    BOXES = """const box = (e) => { const r = e.getBoundingClientRect();
+                                 return [r.left, r.top, r.right, r.bottom].map(Math.round); };
+               const shown = (q) => [...document.querySelectorAll(q)].filter((e) => e.offsetParent).map(box);
+               return { header: box(document.querySelector('header')), canvas: box(froze.canvas),
+                        canvasPixels: [froze.canvas.width, froze.canvas.height],
+                        keys: box(document.getElementById('touch-keys')), digits: shown('.digits button'),
+                        steer: shown('.steer button'), view: [innerWidth, innerHeight, devicePixelRatio] };"""
+
+    def boxes(self):
+        return self.run(self.BOXES)
+
     def start_tap(self):
         self.run('froze.audio.tap = []')
 
-    def take_tap(self):
-        """The audio output since start_tap (or the last take_tap), and its rate."""
+    def start_listening(self):
+        """From now on keeps what the page renders (as start_tap) and, from the same moment, what
+        its audio output node really plays, as a node after it hears it: take_tap(heard=True)."""
+        self.run("""froze.audio.tap = [];
+                    const context = froze.audio.context, listener = context.createScriptProcessor(4096, 1, 1);
+                    window.frozeHeard = [];
+                    listener.onaudioprocess = (event) => frozeHeard.push(event.inputBuffer.getChannelData(0).slice());
+                    froze.audio.node.connect(listener);
+                    listener.connect(context.destination);
+                    window.frozeListener = listener;""")
+
+    def take_tap(self, heard=False):
+        """The audio the page rendered since start_tap (or the last take_tap), or with `heard`
+        what its output played since start_listening, and its rate."""
         encoded, rate = self.run("""
-            const blocks = froze.audio.tap || []; froze.audio.tap = [];
+            const kept = arguments[0] ? 'frozeHeard' : 'tap', holder = arguments[0] ? window : froze.audio;
+            const blocks = holder[kept] || []; holder[kept] = [];
             const all = new Float32Array(blocks.reduce((n, b) => n + b.length, 0));
             let at = 0; for (const b of blocks) { all.set(b, at); at += b.length; }
             const bytes = new Uint8Array(all.buffer); let text = '';
             for (let i = 0; i < bytes.length; i += 32768) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 32768));
-            return [btoa(text), froze.audio.context ? froze.audio.context.sampleRate : 0];""")
+            return [btoa(text), froze.audio.context ? froze.audio.context.sampleRate : 0];""", heard)
         raw = base64.b64decode(encoded)
         return struct.unpack('<%df' % (len(raw) // 4), raw), rate

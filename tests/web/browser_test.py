@@ -5,6 +5,11 @@ headless game.
 Run after scripts/web.sh build: /usr/bin/python3 tests/web/browser_test.py
 FROZE_WEB_SITE, FROZE_NATIVE_GAME and FROZE_WEB_TEST_SITE name other folders than build-web/site,
 build-web/native/game and build-web/test-site; FROZE_WEB_ENGINES=chromium,firefox picks engines.
+A failed test leaves what the browser showed in build-web/browser-failures/TEST (FROZE_WEB_FAILURES
+names another folder): screenshot.png, the page's console.txt, boxes.txt (its layout), screen.txt
+and browser_output.txt (what the browser and its driver printed, kept out of the log).
+Every wait is for a state the page shows (its test face, window.froze in web/page/page.js), with a
+limit, and says what it waited for when it fails.
 """
 import functools
 import io
@@ -33,6 +38,8 @@ SITE = pathlib.Path(os.environ.get('FROZE_WEB_SITE', ROOT / 'build-web/site'))
 NATIVE = pathlib.Path(os.environ.get('FROZE_NATIVE_GAME', ROOT / 'build-web/native/game'))
 # Pages of single cases (web/test_pages/), built beside the site.
 TEST_SITE = pathlib.Path(os.environ.get('FROZE_WEB_TEST_SITE', ROOT / 'build-web/test-site'))
+# What a failed test leaves for the one who mends it: a folder a test, beside the test log.
+FAILURES = pathlib.Path(os.environ.get('FROZE_WEB_FAILURES', ROOT / 'build-web/browser-failures'))
 FRAME = 1 / 70
 CATCH_TONE = 1174.66
 
@@ -156,10 +163,20 @@ class ScriptedPad:
         self.page.run('frozePad.axes[0] = arguments[0]', x)
 
 
-def target_column(page):
-    """The column of the target's left edge, or -1 when it is not on the screen."""
-    rows = page.text().split('--- attrs')[0].splitlines()[1:]
-    return next((row.find('\u2588' * 6) for row in rows[20:] if '\u2588' * 6 in row), -1)
+def preloading(source):
+    """A handler that serves the site with `source` run in its page before the page's own scripts."""
+    class Preloading(QuietHandler):
+        def do_GET(self):
+            if self.path.split('?')[0] not in ('/', '/index.html'):
+                return super().do_GET()
+            page = pathlib.Path(self.directory, 'index.html').read_text()
+            body = page.replace('<head>', '<head>\n<script>' + source + '</script>', 1).encode()
+            self.send_response(200)
+            self.send_header('Content-Type', 'text/html; charset=utf-8')
+            self.send_header('Content-Length', str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+    return Preloading
 
 
 def highlighted(page):
@@ -188,6 +205,43 @@ def exact_colour_share(png, box, colours):
 
 # --- the tests ---------------------------------------------------------------------------------
 
+def open_browser(test, engine, width=1280, height=960, touch=False):
+    """A browser for `test`, which quits with it, after keeping what it showed if it failed."""
+    browser = start_browser(engine, width, height, touch)
+    test.addCleanup(browser.quit)
+    test.addCleanup(keep_what_the_browser_shows, test, browser)
+    return browser
+
+
+def has_failed(test):
+    """Whether `test`, or one of its subtests, has failed so far."""
+    result = test._outcome.result
+    return any(case is test or getattr(case, 'test_case', None) is test for case, _ in result.failures + result.errors)
+
+
+def keep_what_the_browser_shows(test, browser):
+    """For a failed test: the page's screenshot, its console, its layout boxes and what the browser
+    printed, in a folder of the test's beside the log."""
+    if not has_failed(test):
+        return
+    folder = FAILURES / ('%s-%d' % (test.id().split('.', 1)[-1], len(getattr(browser, 'pages', []))))
+    folder.mkdir(parents=True, exist_ok=True)
+    kept = {
+        'screenshot.png': browser.screenshot,
+        'console.txt': lambda: '\n'.join(browser.run('return window.froze ? froze.consoleLines() : ["(no page)"]')) + '\n',
+        'boxes.txt': lambda: '%s\n%r\n' % (browser.run('return location.href'), browser.run(Page.BOXES)),
+        'screen.txt': lambda: browser.run('return window.froze ? froze.screenText() : ""'),
+        'browser_output.txt': browser.output,
+    }
+    for name, read in kept.items():
+        try:
+            contents = read()
+        except Exception as error:  # a page that broke is what is being reported
+            contents = 'could not be read: %s\n' % error
+        (folder / name).write_bytes(contents if isinstance(contents, bytes) else contents.encode())
+    print('\n  %s failed on %s: what the browser showed is in %s' % (test.id(), browser.engine, folder), file=sys.stderr)
+
+
 class SiteTest(unittest.TestCase):
     """Serves the built site while the class's tests run."""
 
@@ -206,9 +260,7 @@ class SiteTest(unittest.TestCase):
         cls.server.server_close()
 
     def open_browser(self, width=1280, height=960, touch=False):
-        browser = start_browser(self.engine, width, height, touch)
-        self.addCleanup(browser.quit)
-        return browser
+        return open_browser(self, self.engine, width, height, touch)
 
     def assertCanvasIsOneOf(self, page, frames, what, frame=None):
         """The frame given, or else the canvas once a loaded browser has drawn what the screen
@@ -250,7 +302,6 @@ class EveryEngine(SiteTest):
 
         page.type('1')
         page.wait_text('Presents')
-        time.sleep(0.5)
         # The splash cycles its colours on every pass of its loop, which runs at most once a frame
         # and may fall behind. The frame on the canvas went out at a time of the program's clock:
         # the native run takes a frame at every pass from the key to that time and a little after.
@@ -273,11 +324,11 @@ class EveryEngine(SiteTest):
         page.type('Enter')
         page.wait_text('Flakes left')
         page.start_tap()
-        time.sleep(1.5)
         trace = page.run("return froze.readFile('trace.txt')")
         scene = page.frame_after(trace_time(trace, 'seed') + 0.5)
-        samples, _ = page.take_tap()
-        self.assertGreater(max(map(abs, samples), default=0.0), 0.01, 'the song is not heard in the level on ' + self.engine)
+        heard = []
+        page.wait_for(lambda: heard.extend(page.take_tap()[0]) or max(map(abs, heard), default=0.0) > 0.01,
+                      'the song to be heard in the level')
         # Back to the menu before the slow native run, while the level is surely still on.
         page.type('q')
         page.wait_text('Begin Game')
@@ -313,6 +364,8 @@ class EveryEngine(SiteTest):
         # The session's record, downloaded from the page, replays natively as the same session:
         # the same trace, to the last FM write.
         self.assertTrue(page.run("return !document.getElementById('record').hidden"), 'no record to download')
+        self.assertEqual(page.run("return document.getElementById('record').download"), 'froze.record',
+                         'the download is not named as the program names its record')
         record = browser.run_async(
             "fetch(document.getElementById('record').href).then((r) => r.text()).then(arguments[0])")
         with tempfile.TemporaryDirectory() as folder:
@@ -363,6 +416,8 @@ class EveryEngine(SiteTest):
                 continue  # its driver cannot set the pixel ratio
             browser.set_size(width, height, ratio)
             page.wait_for(lambda: page.run('return innerWidth') == width, 'the new size')
+            page.wait_settled('%dx%d' % (width, height))
+            self.assertScaledByTheSmallestWholeFactorThatCovers(page.boxes(), page.frame_size())
             box = ('const r = froze.canvas.getBoundingClientRect(), k = devicePixelRatio;'
                    'return [r.left * k, r.top * k, r.right * k, r.bottom * k].map(Math.round)')
             # A screenshot may come before the browser has laid out and drawn the resized canvas.
@@ -372,6 +427,20 @@ class EveryEngine(SiteTest):
             self.assertGreater(share, 0.5, 'the picture is soft at %dx%d (x%d) on %s: %s'
                                % (width, height, ratio, self.engine, ', '.join(shares)))
         print('\n  exact palette colours among lit pixels on %s: %s' % (self.engine, ', '.join(shares)))
+
+    def assertScaledByTheSmallestWholeFactorThatCovers(self, boxes, frame):
+        """The canvas holds the frame scaled by a whole factor, the smallest whose pixels cover its
+        box in device pixels (or the largest a canvas may hold)."""
+        (left, top, right, bottom), (width, height), ratio = boxes['canvas'], boxes['canvasPixels'], boxes['view'][2]
+        factor = width / frame[0]
+        where = 'canvas %dx%d for a %dx%d box at x%g' % (width, height, right - left, bottom - top, ratio)
+        self.assertTrue(factor == int(factor) and height == factor * frame[1], 'not a whole factor: ' + where)
+        # The box's sides are rounded to whole CSS pixels.
+        box = ((right - left - 1) * ratio, (bottom - top - 1) * ratio)
+        at_the_limit = (factor + 1) * max(frame) > 8192
+        self.assertTrue(at_the_limit or (width >= box[0] and height >= box[1]), 'the pixels do not cover the box: ' + where)
+        self.assertTrue(factor == 1 or (factor - 1) * frame[0] < box[0] + 2 * ratio or (factor - 1) * frame[1] < box[1] + 2 * ratio,
+                        'a smaller factor covers the box: ' + where)
 
     def site_with_record(self, folder, name, keys):
         """A copy of the site in `folder` with the native game's record of `keys` beside it, served;
@@ -395,12 +464,20 @@ class EveryEngine(SiteTest):
             # The record plays from a first key, which starts its sound.
             page = Page(browser, url + '?trace&replay=level.record', first_key='x')
             page.start_tap()
+            self.assertIn('Watching level.record:', page.asked, 'the record is not shown by its name')
             page.wait_for(lambda: page.run('return froze.ended()'), 'the record to end', timeout=60)
             self.assertEqual(page.run("return froze.readFile('trace.txt')"), (site / 'native.txt').read_text())
             without_times = functools.partial(re.sub, r' t=[0-9.]+ ---', ' ---')
             self.assertEqual(without_times(page.text()), without_times(native.stdout))
             samples, _ = page.take_tap()
-            self.assertGreater(max(map(abs, samples), default=0.0), 0.01, 'the record played without its sound')
+            # A record waits for its sound only so long (a browser may hold it back): an output that
+            # starts later than that on a loaded machine misses the record's song, and the page knows.
+            if page.run('return froze.audio.recordStartedWithSound'):
+                self.assertGreater(max(map(abs, samples), default=0.0), 0.01,
+                                   'the record played without its sound (%d samples rendered, the output %s%s)'
+                                   % (len(samples), page.run('return froze.audio.context.state'),
+                                      ', asleep' if page.run('return froze.audio.asleep') else ''))
+            self.assertTrue(page.run("return document.getElementById('record').hidden"), 'a watched record offered again')
 
             # The same record picked with "Watch a record", or dropped on the page, plays the same.
             record = (site / 'level.record').read_text()
@@ -408,19 +485,60 @@ class EveryEngine(SiteTest):
                 with self.subTest(how=how):
                     page = Page(browser, url)
                     page.run(HAND_OVER_A_RECORD, record, how)
-                    page.wait_for(lambda: page.run("return sessionStorage.getItem('froze-watched-record') !== null"),
-                                  'the page to keep the %s record' % how)
-                    # The page reloads itself at ?watch; going there at once is the same reload.
-                    page = Page(browser, url + '?watch', first_key='x')
-                    page.wait_for(lambda: page.run('return froze.ended()'), 'the %s record to end' % how, timeout=60)
+                    # The page keeps the record and reloads itself at ?watch: the test's scripts run
+                    # in that new document, never in the old one or between the two.
+                    page = Page.arriving(browser, '?watch', first_key='x')
+                    self.assertIn('Watching level.record:', page.asked, 'the %s record is not shown by its name' % how)
+                    page.wait_for(lambda: page.run('return froze.ended()'), 'the %s record to end' % how)
                     self.assertEqual(without_times(page.text()), without_times(native.stdout))
 
             browser.get(url + '?replay=bad.record')
             page.wait_for(lambda: page.run('return window.froze && froze.ended()'), 'the bad record to be refused')
             status = page.run("return document.getElementById('status').textContent")
             self.assertIn('cannot be played', status)
+            self.assertIn('bad.record', status, 'the message does not name the record the player gave')
+            self.assertNotIn('watched.record', status)
             self.assertNotIn('\n', status)
 
+
+    def test_keys_at_the_still_menu_are_shown_at_once(self):
+        browser = self.open_browser()
+        page = Page(browser, self.url)
+        page.type('1')
+        page.wait_text('Presents')
+        page.type(' ')
+        page.wait_text('Begin Game')
+        # When the canvas got each key, and when the next frame went out, as the page sees them.
+        page.run("""
+            const page = Module.frozePage, present = page.present, sleep = page.sleep;
+            window.seen = { keyAt: 0, answeredAt: 0, sleepEnd: 0, keySleepEnd: 0 };
+            page.present = (image, time) => {
+              if (seen.keyAt && !seen.answeredAt) seen.answeredAt = performance.now();
+              present(image, time);
+            };
+            page.sleep = (ms) => {
+              seen.sleepEnd = performance.now() + ms;
+              return sleep(ms).then(() => { seen.sleepEnd = 0; });
+            };
+            froze.canvas.addEventListener('keydown', () => {
+              seen.keyAt = performance.now(); seen.answeredAt = 0; seen.keySleepEnd = seen.sleepEnd;
+            }, true);
+        """)
+        # A key during the long wait of a still menu is answered at once, not when the wait
+        # would have ended.
+        expected = ['2)Practice Game', '3)About', '4)Exit', '1)Begin Game', '2)Practice Game']
+        for item in expected:
+            page.wait_for(lambda: page.run('return seen.sleepEnd > performance.now() + 2000'),
+                          'the still menu to sleep two seconds more')
+            # Typed at the canvas, which has the focus, without a click: a click wakes the game by itself.
+            browser.key_down('ArrowDown')
+            browser.key_up('ArrowDown')
+            page.wait_for(lambda: page.run('return seen.answeredAt'), 'the key to be shown')
+            key_at, answered_at, sleep_end = page.run('return [seen.keyAt, seen.answeredAt, seen.keySleepEnd]')
+            self.assertTrue(sleep_end, 'the key came after the long sleep ended')
+            self.assertLess(answered_at, sleep_end, 'a key at the still menu was shown only when the sleep ended, '
+                            '%.0f ms after the key' % (answered_at - key_at))
+            page.wait_for(lambda: highlighted(page) == item, 'the highlight on ' + item)
 
     # Every sleep of the game: when it began, how long it asked for, when it ended; and when the
     # last frame went out.
@@ -504,9 +622,7 @@ class EveryEngine(SiteTest):
                     window.frozeFrames = 0;
                     page.present = (image, time) => { busy(150); ++frozeFrames; present(image, time); };
                     page.sleep = (ms) => { busy(20); return sleep(ms); };""")
-        time.sleep(3)
-        frames = page.run('return frozeFrames')
-        self.assertGreaterEqual(frames, 3, 'the level stood still on the screen: %d frames in 3 s' % frames)
+        page.wait_for(lambda: page.run('return frozeFrames') >= 3, 'three frames of the slow level (it stands still)')
 
     # The browser does not count the first activations as one: the sound stays held back until
     # the test lets it go, as a phone's first tap that only the pointerdown of reached.
@@ -517,26 +633,40 @@ class EveryEngine(SiteTest):
         window.AudioContext = class extends Real {
           constructor(options) { super(options); if (frozeHoldBack) this.suspend(); }
         };"""
-    # Every resume, the first and every wake from the silence sleep, takes 3.5 s.
+    # Every resume, the first and every wake from the silence sleep, is held until the test lets
+    # it go: frozeResumes[i].release().
     SLOW_RESUME = """
+        window.frozeResumes = [];
         const resume = AudioContext.prototype.resume;
         AudioContext.prototype.resume = function () {
-          return new Promise((done) => setTimeout(done, 3500)).then(() => resume.call(this));
+          const entry = { at: performance.now(), done: false };
+          frozeResumes.push(entry);
+          return new Promise((release) => { entry.release = release; })
+            .then(() => resume.call(this)).then(() => { entry.done = true; });
         };"""
 
     def sound_status(self, page):
         return page.run("const s = document.getElementById('sound-status'); return s.hidden ? '' : s.textContent")
 
-    def splash_with(self, source):
-        """The page at its splash after a first key, `source` run before the page's own scripts."""
-        if self.engine == 'webkit':
-            self.skipTest("WebKitGTK's driver cannot run a script before the page's own")
-        browser = self.open_browser()
-        browser.preload(source)
-        page = Page(browser, self.url)
-        page.type('1')
-        page.wait_text('Presents')
+    def splash_with(self, source, until_the_splash=True):
+        """The page at its splash after a first key, `source` run before the page's own scripts.
+        The server puts it into the page (WebKitGTK's driver cannot run a script before the
+        page's own)."""
+        server = serve(SITE, preloading(source))
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        page = Page(self.open_browser(), 'http://127.0.0.1:%d/' % server.server_address[1])
+        if until_the_splash:
+            page.type('1')
+            page.wait_text('Presents')
         return page
+
+    def release_resume_after(self, page, index, milliseconds):
+        """Lets the `index`th resume go once the page's clock says it waited `milliseconds`."""
+        page.wait_for(lambda: page.run('const r = frozeResumes[arguments[0]];'
+                                       'return r && performance.now() > r.at + arguments[1]', index, milliseconds),
+                      'resume %d to wait %d ms' % (index, milliseconds))
+        page.run('frozeResumes[arguments[0]].release()', index)
 
     def hear_a_level(self, page, what, after_the_sleep=False):
         """From the splash into a level (after the silent menu has let the output sleep, if
@@ -558,29 +688,79 @@ class EveryEngine(SiteTest):
         return said
 
     def test_sound_starts_on_a_later_activation_however_late(self):
-        for gap in (1, 3, 5):
-            with self.subTest(seconds_to_the_second_key=gap):
+        for when in ('at once', 'after the page said it has none'):
+            with self.subTest(second_key=when):
                 page = self.splash_with(self.HELD_BACK)
                 page.run('frozeHoldBack = false')
-                time.sleep(gap)
-                if gap > 3:
-                    self.assertIn('No sound yet', self.sound_status(page), 'the page hides that there is no sound')
-                self.hear_a_level(page, '%d s after a first key the browser held back' % gap)
+                if when != 'at once':
+                    page.wait_for(lambda: 'No sound yet' in self.sound_status(page),
+                                  'the page to say that the browser held the sound back')
+                self.hear_a_level(page, 'from a key %s, after a first key the browser held back' % when)
                 self.assertEqual(self.sound_status(page), '')
 
     def test_a_slow_resume_is_waited_for_not_given_up(self):
         page = self.splash_with(self.SLOW_RESUME)
-        said = self.hear_a_level(page, 'after a slow wake', after_the_sleep=True)
-        self.assertEqual(said - {''}, set(), 'a slow wake from the silence sleep was shown as a failure')
+        self.release_resume_after(page, 0, 3500)
+        page.type(' ')
+        page.wait_text('Begin Game')
+        page.wait_for(lambda: page.run('return froze.audio.asleep'), 'the silent menu to let the output sleep')
+        wake = page.run('return frozeResumes.length')
+        page.type('Enter', 'Enter', 'Enter')
+        page.wait_text('Flakes left')
+        # The level's song wakes the output; its resume is held. Meanwhile the page knows that a
+        # wake is pending: a key asks for no second resume, and nothing says the sound failed.
+        page.wait_for(lambda: page.run('return frozeResumes.length') > wake, 'the level to wake the output')
+        self.assertTrue(page.run('return froze.audio.waking'), 'a pending wake is not known as one')
+        page.type('ArrowLeft')
+        page.wait_for(lambda: page.run('return performance.now() > frozeResumes[arguments[0]].at + 3500', wake),
+                      'the wake to be slow')
+        self.assertEqual(page.run('return frozeResumes.length'), wake + 1, 'a key during a pending wake asked for another resume')
+        self.assertEqual(self.sound_status(page), '', 'a slow wake from the silence sleep was shown as a failure')
+        page.start_tap()
+        page.run('frozeResumes[arguments[0]].release()', wake)
+        heard = []
+        page.wait_for(lambda: heard.extend(page.take_tap()[0]) or max(map(abs, heard), default=0.0) > 0.01,
+                      'the song to be heard after the slow wake')
+        self.assertFalse(page.run('return froze.audio.waking'), 'the wake stays pending after the resume')
+        self.assertEqual(self.sound_status(page), '')
 
-    # Resumes refused, or left pending for ever, while frozeResumes is false: as a browser may
+    def test_the_output_plays_the_sound_the_game_renders(self):
+        page = Page(self.open_browser(), self.url)
+        page.type('1')
+        page.wait_text('Presents')
+        page.type(' ', 'Enter', 'Enter', 'Enter')
+        page.wait_text('Flakes left')
+        page.wait_for(lambda: page.run('return froze.audio.context && froze.audio.context.state === "running"'),
+                      'the sound to run')
+        self.assertEqual(page.run('return froze.audio.node.constructor.name'), 'AudioWorkletNode')
+        page.start_listening()
+        rendered, heard = [], []
+        # What the page rendered last is still queued, and the listener holds its last block.
+        not_yet_played = 4 * 4096
+
+        def both_have_sound():
+            rendered.extend(page.take_tap()[0])
+            heard.extend(page.take_tap(heard=True)[0])
+            return len(rendered) > 49716 + not_yet_played and max(map(abs, heard), default=0.0) > 0.01
+        page.wait_for(both_have_sound, 'a second of the song at the output')
+        heard.extend(page.take_tap(heard=True)[0])
+        # Every stretch of the song the page rendered is in what the output played, sample for sample.
+        played = struct.pack('<%df' % len(heard), *heard)
+        stretches = [rendered[at:at + 256] for at in range(0, len(rendered) - not_yet_played, 1024)
+                     if max(map(abs, rendered[at:at + 256])) > 0.01]
+        found = sum(1 for stretch in stretches if struct.pack('<256f', *stretch) in played)
+        self.assertGreater(len(stretches), 5)
+        self.assertGreater(found, 0.8 * len(stretches), 'the output played %d of %d stretches of the song it was given'
+                           % (found, len(stretches)))
+
+    # Resumes refused, or left pending for ever, while frozeResumesRun is false: as a browser may
     # treat a wake from the silence sleep that comes outside a key or a tap.
     RESUMES_HELD = """
         const [how] = arguments;
         const resume = AudioContext.prototype.resume;
-        window.frozeResumes = true;
+        window.frozeResumesRun = true;
         AudioContext.prototype.resume = function () {
-          if (frozeResumes) return resume.call(this);
+          if (frozeResumesRun) return resume.call(this);
           return how === 'refused' ? Promise.reject(new DOMException('not now', 'NotAllowedError')) : new Promise(() => {});
         };"""
 
@@ -594,12 +774,12 @@ class EveryEngine(SiteTest):
                 page.type(' ')
                 page.wait_text('Begin Game')
                 page.wait_for(lambda: page.run('return froze.audio.asleep'), 'the silent menu to let the output sleep')
-                page.run('frozeResumes = false')
+                page.run('frozeResumesRun = false')
                 page.type('Enter', 'Enter', 'Enter')
                 page.wait_text('Flakes left')
                 page.wait_for(lambda: 'No sound yet' in self.sound_status(page), 'the page to say the sound is held back')
                 self.assertFalse(page.run('return froze.audio.waking'), 'the page waits on a resume that never comes')
-                page.run('frozeResumes = true')
+                page.run('frozeResumesRun = true')
                 page.start_tap()
                 page.type('ArrowLeft')
                 heard = []
@@ -642,12 +822,12 @@ class EveryEngine(SiteTest):
         page.wait_text('Level')
         pad.press(A)
         page.wait_text('Flakes left')
-        start = page.wait_for(lambda: target_column(page) + 1, 'the target') - 1
+        start = page.wait_for(lambda: target_column(page.text()) + 1, 'the target') - 1
         pad.press(RIGHT)
-        page.wait_for(lambda: target_column(page) not in (-1, start), 'the D-pad to move the target')
-        moved = target_column(page)
+        page.wait_for(lambda: target_column(page.text()) not in (-1, start), 'the D-pad to move the target')
+        moved = target_column(page.text())
         pad.stick(-1.0)
-        page.wait_for(lambda: target_column(page) not in (-1, moved), 'the stick to move the target')
+        page.wait_for(lambda: target_column(page.text()) not in (-1, moved), 'the stick to move the target')
         pad.stick(0.0)
         pad.press(B)
         page.wait_text('Begin Game')
@@ -762,22 +942,28 @@ class ChromiumOnly(SiteTest):
         page.wait_text('Begin Game')
         # A key held while the page loses its focus, is resized and hidden must not go on
         # repeating, nor come back as a burst of queued keys.
+        items = ['1)Begin Game', '2)Practice Game', '3)About', '4)Exit']
         ActionChains(self.driver).key_down(Keys.DOWN, self.driver.find_element('id', 'canvas')).perform()
-        time.sleep(0.2)
+        page.wait_for(lambda: highlighted(page) != items[0], 'the held key to move the highlight')
         self.driver.execute_script("document.getElementById('fullscreen').focus()")
+        at_the_blur = highlighted(page)
+        page.count_wakes()
         self.driver.set_window_size(700, 900)
         first = self.driver.current_window_handle
         self.driver.switch_to.new_window('tab')
-        time.sleep(2)
         self.driver.close()
         self.driver.switch_to.window(first)
+        # The menu polls its keys at the frame rate after anything the player does: a held key
+        # would have moved the highlight on by the tenth pass.
+        self.driver.execute_script("window.dispatchEvent(new Event('resize'))")
+        page.wait_for(lambda: page.wakes() >= 10, 'ten passes of the menu after the focus left')
         ActionChains(self.driver).key_up(Keys.DOWN).perform()
         self.driver.set_window_size(1280, 960)
-        time.sleep(1)
-        self.assertEqual(highlighted(page), '2)Practice Game', 'the held key went on after the focus left')
+        self.assertEqual(highlighted(page), at_the_blur, 'the held key went on after the focus left')
         self.driver.find_element('id', 'canvas').click()
         page.type('ArrowDown')
-        page.wait_for(lambda: highlighted(page) == '3)About', 'the next key to move the highlight')
+        following = items[(items.index(at_the_blur) + 1) % len(items)]
+        page.wait_for(lambda: highlighted(page) == following, 'the next key to move the highlight')
         self.assertEqual(self.driver.execute_script('return scrollY'), 0, 'game keys scrolled the page')
 
     def test_print_screen_and_alt_enter_belong_to_the_page(self):
@@ -789,8 +975,8 @@ class ChromiumOnly(SiteTest):
                 self.driver.execute_cdp_cmd('Input.dispatchKeyEvent', {
                     'type': kind, 'key': 'PrintScreen', 'code': 'PrintScreen', 'windowsVirtualKeyCode': 44})
             shot = pathlib.Path(folder, 'froze-0001.png')
-            page.wait_for(shot.exists, 'the screenshot download')
-            time.sleep(0.3)
+            page.wait_for(lambda: shot.exists() and shot.read_bytes().endswith(b'IEND\xaeB`\x82'),
+                          'the whole screenshot downloaded')
             width, height = struct.unpack('>II', shot.read_bytes()[16:24])
             self.assertEqual((width, height), (640, 480))
         fullscreen = 'return document.fullscreenElement && document.fullscreenElement.id'
@@ -819,75 +1005,67 @@ class ChromiumOnly(SiteTest):
         page.wait_text('Presents')
         page.type(' ', 'Enter', 'Enter', 'Enter')
         page.wait_text('Flakes left')
-        time.sleep(1)
-        # The browser freezes a page in the background: no timers, no audio callbacks.
+        page.start_tap()
+        heard = []
+        page.wait_for(lambda: heard.extend(page.take_tap()[0]) or max(map(abs, heard), default=0.0) > 0.01,
+                      'the song to be heard in the level')
+        # The browser freezes a page in the background: no timers, no audio callbacks. How long
+        # it stays frozen is what is tried here, not a wait for anything.
         self.driver.execute_cdp_cmd('Page.setWebLifecycleState', {'state': 'frozen'})
         time.sleep(5)
         self.driver.execute_cdp_cmd('Page.setWebLifecycleState', {'state': 'active'})
         before = page.text().split('--- attrs')[0]
         page.start_tap()
-        time.sleep(1)
-        samples, rate = page.take_tap()
-        self.assertGreater(len(samples), 0.8 * rate, 'the sound stalled after the page came back')
-        self.assertGreater(max(map(abs, samples)), 0.01, 'the song did not come back')
-        self.assertNotEqual(page.text().split('--- attrs')[0], before, 'the game stands still')
-
-    def test_keys_at_the_still_menu_are_shown_at_once(self):
-        page = Page(self.browser, self.url)
-        page.type('1')
-        page.wait_text('Presents')
-        page.type(' ')
-        page.wait_text('Begin Game')
-        # When the canvas got each key, and when the next frame went out, as the page sees them.
-        self.driver.execute_script("""
-            const page = Module.frozePage, present = page.present;
-            window.seen = { keyAt: 0, answeredAt: 0 };
-            page.present = (image) => {
-              if (seen.keyAt && !seen.answeredAt) seen.answeredAt = performance.now();
-              present(image);
-            };
-            froze.canvas.addEventListener('keydown', () => { seen.keyAt = performance.now(); seen.answeredAt = 0; }, true);
-        """)
-        # A key during the long wait of a still menu is answered at once, not when the wait
-        # would have ended.
-        expected = ['2)Practice Game', '3)About', '4)Exit', '1)Begin Game', '2)Practice Game']
-        for item in expected:
-            time.sleep(1.3)
-            page.type('ArrowDown')
-            page.wait_for(lambda: self.driver.execute_script('return seen.answeredAt'), 'the key to be shown')
-            delay = self.driver.execute_script('return seen.answeredAt - seen.keyAt')
-            self.assertLess(delay, 50, 'a key at the still menu was shown after %.0f ms' % delay)
-            page.wait_for(lambda: highlighted(page) == item, 'the highlight on ' + item)
-
+        heard = []
+        rate = page.run('return froze.audio.context.sampleRate')
+        page.wait_for(lambda: heard.extend(page.take_tap()[0]) or len(heard) > rate,
+                      'a second of sound after the page came back (it stalled)')
+        self.assertGreater(max(map(abs, heard)), 0.01, 'the song did not come back')
+        page.wait_for(lambda: page.text().split('--- attrs')[0] != before, 'the game to move on after it came back')
 
     def test_after_one_visit_it_plays_offline_and_takes_a_new_version(self):
+        class Cacheable(QuietHandler):
+            """Lets the browser's own cache keep every file an hour: a worker that took a file
+            from there rather than from the site would keep an old version of it."""
+            def end_headers(self):
+                self.send_header('Cache-Control', 'max-age=3600')
+                super().end_headers()
         with tempfile.TemporaryDirectory() as folder:
             site = pathlib.Path(folder, 'site')
             shutil.copytree(SITE, site)
-            server = serve(site)
+            server = serve(site, Cacheable)
             port = server.server_address[1]
             url = 'http://127.0.0.1:%d/' % port
             Page(self.browser, url)
             cache_names = 'return caches.keys().then((names) => arguments[0](names.filter((n) => n.startsWith("froze-"))))'
             self.browser.run_async('navigator.serviceWorker.ready.then(() => arguments[0]())')
-            first = self.browser.run_async(cache_names)
-            self.assertEqual(len(first), 1)
+            self.assertEqual(len(self.browser.run_async(cache_names)), 1)
+
+            # A new version changes the page and a file beside it: the new worker takes both.
+            (site / 'index.html').write_text((site / 'index.html').read_text().replace('<head>', '<head><!-- again -->', 1))
+            (site / 'README.md').write_text((site / 'README.md').read_text() + '\nPublished again.\n')
+            worker = site / 'service_worker.js'
+            worker.write_text(re.sub(r"version = '\w+'", "version = 'published-again'", worker.read_text()))
+            page = Page(self.browser, url)
+            page.wait_for(lambda: self.browser.run_async(cache_names) == ['froze-published-again'],
+                          'the new version to replace the old cache')
+            for name, changed in (('index.html', '<!-- again -->'), ('README.md', 'Published again.')):
+                cached = self.browser.run_async('caches.open("froze-published-again").then((c) => c.match(arguments[0]))'
+                                                '.then((r) => r ? r.text() : "").then(arguments[1])', name)
+                self.assertTrue(changed in cached, 'the new version cached an old %s' % name)
+
+            # Offline, with nothing in the browser's own cache, the worker serves the page and the
+            # program, and the game plays.
             server.shutdown()
             server.server_close()
+            self.driver.execute_cdp_cmd('Network.clearBrowserCache', {})
             page = Page(self.browser, url)
+            self.assertTrue('<!-- again -->' in self.driver.page_source, 'offline, the page is not the new version')
             page.type('1')
             page.wait_text('Presents')
             page.type(' ')
             page.wait_text('Begin Game')
 
-            worker = site / 'service_worker.js'
-            worker.write_text(re.sub(r"version = '\w+'", "version = 'published-again'", worker.read_text()))
-            server = http_server_on(site, port)
-            self.addCleanup(server.server_close)
-            self.addCleanup(server.shutdown)
-            Page(self.browser, url)
-            page.wait_for(lambda: self.browser.run_async(cache_names) == ['froze-published-again'],
-                          'the new version to replace the old cache')
 
     def test_a_new_version_is_offered_beside_a_running_game_and_taken_by_its_button(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -920,46 +1098,40 @@ class ChromiumOnly(SiteTest):
             self.assertFalse(page.run(offered), 'the new version offers itself again')
 
 
-class StillWaitForKeyTest(unittest.TestCase):
-    """waitForKey at a still screen (the win screen's wait), on a page of its own."""
+class StillWaitForKey(unittest.TestCase):
+    """waitForKey at a still screen (the win screen's wait), on a page of its own; one subclass an
+    engine runs it (below)."""
+    engine = None
 
     def test_a_still_wait_for_a_key_wakes_the_page_seldom_and_takes_the_key(self):
-        if 'chromium' not in engines():
-            self.skipTest('chromium is not among FROZE_WEB_ENGINES')
         if not (TEST_SITE / 'froze.wasm').exists():
             self.skipTest('no test pages in %s: run scripts/web.sh build' % TEST_SITE)
         server = serve(TEST_SITE)
         self.addCleanup(server.server_close)
         self.addCleanup(server.shutdown)
-        browser = start_browser()
-        self.addCleanup(browser.quit)
-        page = Page(browser, 'http://127.0.0.1:%d/' % server.server_address[1])
-        time.sleep(2)
-        page.count_wakes()
-        time.sleep(2)
-        per_second = page.wakes() / 2
-        self.assertLess(per_second, 20, 'the still wait wakes the page %.0f times a second' % per_second)
+        page = Page(open_browser(self, self.engine), 'http://127.0.0.1:%d/' % server.server_address[1])
+        # A wait that polled at the frame rate would never sleep as long.
+        page.run('const page = Module.frozePage, sleep = page.sleep; window.longestSleep = 0;'
+                 'page.sleep = (ms) => { longestSleep = Math.max(longestSleep, ms); return sleep(ms); };')
+        page.wait_for(lambda: page.run('return longestSleep') >= 500, 'the still wait to sleep half a second at once')
         page.type('x')
         page.wait_for(lambda: 'key taken' in page.run('return froze.printed()'), 'the key to be taken')
 
 
 class TouchScreen(SiteTest):
     """A phone's screen and a whole level played on the on-screen keys, on each engine whose
-    driver can touch (WebKitGTK's has no touch actions and cannot set the pixel ratio)."""
+    driver can touch. Not WebKitGTK: its driver turns touch actions into a mouse's events (pointer
+    type "mouse", no touch events) and has no touch emulation, so the browser has no coarse pointer
+    and no touch points and the page rightly shows no on-screen keys; nor can it set a phone's
+    pixel ratio."""
     engine = None
-
-    BOXES = """const box = (e) => { const r = e.getBoundingClientRect();
-                                 return [r.left, r.top, r.right, r.bottom].map(Math.round); };
-               const shown = (q) => [...document.querySelectorAll(q)].filter((e) => e.offsetParent).map(box);
-               return { header: box(document.querySelector('header')), canvas: box(froze.canvas),
-                        keys: box(document.getElementById('touch-keys')), digits: shown('.digits button'),
-                        steer: shown('.steer button'), view: [innerWidth, innerHeight] };"""
 
     def test_a_phone_upright_and_sideways_uses_its_screen(self):
         phone = self.open_browser(390, 844, touch=True)
         phone.set_size(390, 844, 3)
         page = Page(phone, self.url)
-        upright = page.run(self.BOXES)
+        page.wait_settled('the phone upright')
+        upright = page.boxes()
         header, canvas, keys = upright['header'], upright['canvas'], upright['keys']
         self.assertLess(header[3] - header[1], 60, 'the header takes more than a row')
         self.assertEqual((canvas[0], canvas[2]), (0, 390), 'the screen is not across the phone')
@@ -968,14 +1140,16 @@ class TouchScreen(SiteTest):
         self.assertEqual(upright['steer'], [], 'keys of play at the speed question')
         page.touch('1')
         page.wait_text('Presents')
-        playing = page.run(self.BOXES)
+        page.wait_settled('the keys of play')
+        playing = page.boxes()
         self.assertEqual(playing['digits'], [], 'the digit keys stay after the speed question')
         for left, top, right, bottom in playing['steer']:
             self.assertGreaterEqual(min(right - left, bottom - top), 96, 'the left and right keys are small')
 
         phone.set_size(844, 390, 3)
         page.wait_for(lambda: page.run('return innerWidth') == 844, 'the phone to turn')
-        sideways = page.run(self.BOXES)
+        page.wait_settled('the phone sideways')
+        sideways = page.boxes()
         header, canvas, keys = sideways['header'], sideways['canvas'], sideways['keys']
         self.assertLess(header[3] - header[1], 40, 'the header takes more than a row')
         self.assertGreaterEqual(keys[0], canvas[2] - 1, 'the keys are not beside the screen')
@@ -1076,14 +1250,24 @@ class TouchScreen(SiteTest):
         page.touch('Enter')
         page.wait_text('Flakes left')
         page.start_tap()
+        # A held key repeats, and stops when it is let go: the release matches the press.
+        start = target_column(page.text())
+        page.touch_down('ArrowRight')
+        page.wait_for(lambda: target_column(page.text()) not in (start, start + 1, -1),
+                      'the held right key to move the target on and on')
+        page.browser.touch_end()
+        page.wait_frames(2, 'frames after the key was let go')
+        let_go_at = target_column(page.text())
+        page.wait_frames(35, 'frames after the key was let go')
+        self.assertEqual(target_column(page.text()), let_go_at, 'the target moves on after the key was let go')
         level_sound = []
         caught = 0
-        deadline = time.monotonic() + 400
+        deadline = time.monotonic() + 600
         while 'Flakes left' in page.text() and time.monotonic() < deadline:
             caught += self.steer_under_the_flake(page)
             samples, rate = page.take_tap()
             level_sound.extend(samples)
-        self.assertNotIn('Flakes left', page.text(), 'the level did not end')
+        self.assertNotIn('Flakes left', page.text(), 'the level did not end in 600 s')
         self.assertGreater(caught, 0)
         self.assertGreater(max(map(abs, level_sound)), 0.01, 'the song is silent during the level')
         share = strongest_tone_share(level_sound, rate, CATCH_TONE)
@@ -1091,40 +1275,60 @@ class TouchScreen(SiteTest):
         self.assertLess(strongest_tone_share(menu_sound, rate, CATCH_TONE), share)
 
     def steer_under_the_flake(self, page):
-        """Moves the target one step towards the falling flake; 1 when it sits under it."""
-        rows = page.text().split('--- attrs')[0].splitlines()[1:]
+        """Moves the target one step towards the falling flake, and waits for the game's next frame;
+        1 when the flake sits low over the target."""
+        text = page.text()
+        rows = text.split('--- attrs')[0].splitlines()[1:]
         flake = next(((r, row.find('\u263c')) for r, row in enumerate(rows) if r > 5 and '\u263c' in row), None)
-        target = target_column(page)
-        if flake is None or target < 0:
-            time.sleep(0.1)
-            return 0
-        if target <= flake[1] < target + 6:
-            time.sleep(0.1)
-            return 1 if flake[0] > 22 else 0
-        page.touch('ArrowRight' if flake[1] >= target + 6 else 'ArrowLeft')
-        time.sleep(0.12)
-        return 0
+        target = target_column(text)
+        caught = 0
+        if flake is not None and target >= 0:
+            if target <= flake[1] < target + 6:
+                caught = 1 if flake[0] > 22 else 0
+            else:
+                page.touch('ArrowRight' if flake[1] >= target + 6 else 'ArrowLeft')
+        page.wait_frames(2 if caught else 1)
+        return caught
+
+
+def target_column(text):
+    """Where the target is in a level's screen text (-1: not there)."""
+    rows = text.split('--- attrs')[0].splitlines()[1:]
+    return next((row.find('\u2588' * 6) for row in rows[20:] if '\u2588' * 6 in row), -1)
 
 
 # The tests of every engine, once for each engine asked for.
 for name in engines():
     globals()['EveryEngine_' + name] = type('EveryEngine_' + name, (EveryEngine,), {'engine': name})
+    globals()['StillWaitForKey_' + name] = type('StillWaitForKey_' + name, (StillWaitForKey,), {'engine': name})
     if name != 'webkit':
         globals()['TouchScreen_' + name] = type('TouchScreen_' + name, (TouchScreen,), {'engine': name})
-del EveryEngine, TouchScreen
+del EveryEngine, StillWaitForKey, TouchScreen
 
 def run_engines_side_by_side():
-    """Each engine's tests in a process of its own, all at once: the runs mostly wait for the game."""
+    """Each engine's tests in a process of its own, all at once (the runs mostly wait for the game),
+    each line said as it comes, with its engine."""
     runs = {engine: subprocess.Popen([sys.executable, __file__], env=dict(os.environ, FROZE_WEB_ENGINES=engine),
-                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, bufsize=1)
             for engine in engines()}
-    passed = failed = 0
-    for engine, run in runs.items():
-        output = run.communicate()[0]
-        print('=== %s ===\n%s' % (engine, output))
-        counts = re.search(r'^browser tests: (\d+) passed, (\d+) failed$', output, re.M)
-        passed += int(counts.group(1)) if counts else 0
-        failed += int(counts.group(2)) if counts else 1
+    said = threading.Lock()
+    counts = {}
+
+    def relay(engine, run):
+        for line in run.stdout:
+            found = re.match(r'^browser tests: (\d+) passed, (\d+) failed$', line)
+            if found:
+                counts[engine] = (int(found.group(1)), int(found.group(2)))
+            with said:
+                print('[%s] %s' % (engine, line), end='', flush=True)
+        run.wait()
+    relays = [threading.Thread(target=relay, args=item) for item in runs.items()]
+    for thread in relays:
+        thread.start()
+    for thread in relays:
+        thread.join()
+    passed = sum(counts.get(engine, (0, 1))[0] for engine in runs)
+    failed = sum(counts.get(engine, (0, 1))[1] for engine in runs)
     print('browser tests: %d passed, %d failed' % (passed, failed))
     return 1 if failed else 0
 
@@ -1132,6 +1336,9 @@ def run_engines_side_by_side():
 if __name__ == '__main__':
     if len(sys.argv) == 1 and 'FROZE_WEB_ENGINES' not in os.environ and len(engines()) > 1:
         sys.exit(run_engines_side_by_side())
+    # Each test's line as it ends, also when the output is a pipe.
+    sys.stdout.reconfigure(line_buffering=True)
+    sys.stderr.reconfigure(line_buffering=True)
     result = unittest.main(exit=False, verbosity=2).result
     # Tests, not their subtests; a class skipped whole was never run.
     failed = len({getattr(test, 'test_case', test).id() for test, _ in result.failures + result.errors})

@@ -2,8 +2,8 @@
 // a line on standard input, one JSON answer a line on standard output.
 //   {"op": "goto", "url": ...}            {"op": "script", "body": ..., "args": [...], "async": false}
 //   {"op": "key", "action": "down"|"up"|"press", "key": ...}    {"op": "size", "width": .., "height": .., "ratio": ..}
-//   {"op": "preload", "source": ...}
-//   {"op": "tap", "x": .., "y": .., "hold": seconds}   {"op": "screenshot"} (PNG, base64)   {"op": "quit"}
+//   {"op": "touch", "action": "start"|"end", "x": .., "y": ..}   {"op": "screenshot"} (PNG, base64)
+//   {"op": "wait", "body": ..., "timeout": ms} (until the body returns true, across navigations)   {"op": "quit"}
 //   {"op": "swipe", "x": .., "y": .., "dy": .., "steps": ..}   {"op": "accessible", "role": .., "name": ..} (whether the accessibility tree has that node)
 import { createRequire } from 'node:module';
 import readline from 'node:readline';
@@ -42,14 +42,10 @@ const operations = {
   key: ({ action, key }) => page.keyboard[action](key).then(() => null),
   size: ({ width: w, height: h, ratio }) => page.setViewport({ width: w, height: h, deviceScaleFactor: ratio || 1 })
     .then(() => null),
-  // A script that runs before the page's own in every document from now on.
-  preload: ({ source }) => page.evaluateOnNewDocument(source).then(() => null),
-  tap: async ({ x, y, hold }) => {
-    await page.touchscreen.touchStart(x, y);
-    if (hold) await new Promise((resolve) => setTimeout(resolve, hold * 1000));
-    await page.touchscreen.touchEnd();
-    return null;
-  },
+  touch: ({ action, x, y }) => (action === 'start' ? page.touchscreen.touchStart(x, y) : page.touchscreen.touchEnd())
+    .then(() => null),
+  // Unlike a script, a wait goes on in the next document when the page navigates meanwhile.
+  wait: ({ body, timeout }) => page.waitForFunction(new Function(body), { polling: 50, timeout }).then(() => null),
   swipe: async ({ x, y, dy, steps }) => {
     await page.touchscreen.touchStart(x, y);
     for (let step = 1; step <= steps; ++step) await page.touchscreen.touchMove(x, y + dy * step / steps);

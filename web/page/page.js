@@ -12,6 +12,16 @@
   const maxCanvasSide = 8192;
   const query = new URLSearchParams(location.search);
 
+  // What the page and the program wrote to the console, and the errors nobody caught, kept for a
+  // test that fails to show beside its log.
+  const consoleLines = [];
+  for (const level of ['log', 'info', 'warn', 'error']) {
+    const write = console[level].bind(console);
+    console[level] = (...parts) => { consoleLines.push(level + ': ' + parts.join(' ')); write(...parts); };
+  }
+  window.addEventListener('error', (event) => consoleLines.push('uncaught: ' + (event.message || event.target)), true);
+  window.addEventListener('unhandledrejection', (event) => consoleLines.push('unhandled rejection: ' + event.reason));
+
   function showNotice(text) {
     notice.textContent = text;
     notice.hidden = false;
@@ -56,8 +66,11 @@
   // The largest 4:3 rectangle in the play area. The canvas holds the picture scaled up by the
   // smallest whole number that covers that rectangle in device pixels, and the browser reduces
   // it smoothly the rest of the way: sharp pixels at any size, none of them uneven.
+  // The screen area's size and the pixel ratio the canvas was last laid out for.
+  const laidOutFor = { width: -1, height: -1, ratio: 0, count: 0 };
   function layout() {
     const width = screenArea.clientWidth, height = screenArea.clientHeight;
+    Object.assign(laidOutFor, { width, height, ratio: window.devicePixelRatio || 1, count: laidOutFor.count + 1 });
     let cssWidth = width, cssHeight = Math.floor(width * 3 / 4);
     if (cssHeight > height) { cssHeight = height; cssWidth = Math.floor(height * 4 / 3); }
     canvas.style.width = cssWidth + 'px';
@@ -76,6 +89,13 @@
     context.drawImage(frame, 0, 0, canvas.width, canvas.height);
   }
   new ResizeObserver(layout).observe(screenArea);
+  // A window moved to a screen of another pixel ratio keeps its size in CSS pixels: no resize.
+  function followPixelRatio() {
+    if (!window.matchMedia) return;
+    matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)')
+      .addEventListener('change', () => { layout(); followPixelRatio(); }, { once: true });
+  }
+  followPixelRatio();
 
   // What can wait until the program's first frame is out: the service worker, which fetches
   // the whole site into its cache.
@@ -95,7 +115,7 @@
   updateButton.addEventListener('click', () => location.reload());
 
   // firstFrameAt: when a first picture was on the canvas; programFrameAt: the program's own.
-  let firstFrameAt = 0, programFrameAt = 0, frameTime = 0;
+  let firstFrameAt = 0, programFrameAt = 0, frameTime = 0, frameNumber = 0;
   function show(image) {
     if (frameWidth !== image.width || frameHeight !== image.height) {
       frame.width = frameWidth = image.width;
@@ -157,6 +177,7 @@
   const keysBeforeStart = [];
   function present(image, timeOfDay) {
     frameTime = timeOfDay;
+    ++frameNumber;
     show(image);
     readScreenSoon();
     if (!programFrameAt) {
@@ -230,7 +251,10 @@
   const audioBlockFrames = 1024;
   const blocksAhead = 2;
   const noSoundAfter = 3000;
-  const audio = { context: null, node: null, asleep: false, waking: false, wakes: 0, latency: 0, tap: null, tries: 0 };
+  // recordStartedWithSound: whether a watched record started once its output ran, or without it
+  // (an output still not running after noSoundAfter).
+  const audio = { context: null, node: null, asleep: false, waking: false, wakes: 0, latency: 0, tap: null, tries: 0,
+                  recordStartedWithSound: null };
   const noSoundYet = 'No sound yet: the browser held it back. Tap or press a key to start it.';
   const soundStatus = document.getElementById('sound-status');
   function setAudioStatus(text) { soundStatus.textContent = text; soundStatus.hidden = !text; }
@@ -244,7 +268,7 @@
   // The page's own resume, out of the silence sleep: a browser may refuse it outside a key or tap
   // (as a phone does after an audio interruption) or never answer it. Then the page gives up on
   // it, says there is no sound, and the player's next key or tap resumes.
-  const wakeGivesUpAfter = 5000;
+  const wakeGivesUpAfter = 10000;
   function wakeAudio() {
     if (!audio.asleep) return;
     audio.asleep = false;
@@ -621,7 +645,8 @@
     if (!watchGate) return;
     const open = watchGate;
     watchGate = null;
-    Promise.race([soundReady, new Promise((resolve) => setTimeout(resolve, noSoundAfter))]).then(open);
+    Promise.race([soundReady.then(() => true), new Promise((resolve) => setTimeout(resolve, noSoundAfter, false))])
+      .then((withSound) => { audio.recordStartedWithSound = withSound && audioRunning(); open(); });
   }
   if (replaying.active) {
     document.getElementById('about').hidden = true;
@@ -660,15 +685,25 @@
     else statusLine.textContent = '';
   }
 
-  // What the tests and the curious may look at.
+  // What the tests and the curious may look at. A test waits for one of these states, never for
+  // a time: the page at its address with this object in it is the page's document ready.
   window.froze = {
     screenText: () => (state && !ended ? Module.UTF8ToString(Module._froze_web_screen_text(state)) : finalText),
     ended: () => ended,
     frameSize: () => [frameWidth, frameHeight],
     firstFrameAt: () => firstFrameAt,
     programFrameAt: () => programFrameAt,
-    // The time of day, in the program's clock, at which the frame on the canvas went out.
+    // The time of day, in the program's clock, at which the frame on the canvas went out, and how
+    // many frames of the program's have gone out: a test that must see the game move on waits for
+    // a later one.
     frameTime: () => frameTime,
+    frameNumber: () => frameNumber,
+    // True once the canvas is laid out for the screen area's size and the pixel ratio as they are
+    // now: after a resize or a turn of the phone, the boxes are the new layout's from then on.
+    layoutSettled: () => laidOutFor.width === screenArea.clientWidth && laidOutFor.height === screenArea.clientHeight
+      && laidOutFor.ratio === (window.devicePixelRatio || 1),
+    layoutCount: () => laidOutFor.count,
+    consoleLines: () => consoleLines.slice(),
     readFile: (name) => { try { return Module.FS.readFile(name, { encoding: 'utf8' }); } catch (error) { return null; } },
     started: () => state !== 0,
     // The pad buttons the page has seen down.
