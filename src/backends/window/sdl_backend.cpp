@@ -16,9 +16,9 @@
 #include "backends/window/sdl_keyboard.h"
 #include "backends/window/sdl_presenter.h"
 #include "backends/window/window_events.h"
+#include "backends/window/window_screenshot.h"
 #include "backends/window/window_settings_keeper.h"
 #include "backends/window/x11/x11_watch.h"
-#include "capture/png_writer.h"
 #include "host/clock.h"
 #include "machine/key_queue.h"
 #include "machine/program_end.h"
@@ -32,18 +32,6 @@ namespace {
 
 // The final screen looks for news this often when nothing else wakes it.
 constexpr double holdingWake = 0.25;
-
-// The first free froze-NNNN.png in `folder`.
-std::optional<std::string> nextScreenshotName(const std::filesystem::path& folder) {
-    for (int number = 1; number <= 9999; ++number) {
-        char name[32];
-        std::snprintf(name, sizeof name, "froze-%04d.png", number);
-        const std::filesystem::path path = folder / name;
-        std::error_code error;
-        if (!std::filesystem::exists(path, error) && !error) return path.string();
-    }
-    return std::nullopt;
-}
 
 // SDL falls back to drivers that draw nowhere; a window nobody sees is no window, unless asked
 // for by name.
@@ -76,7 +64,6 @@ struct SdlBackend::State {
     std::optional<double> presentIfDue(double finishBy = std::numeric_limits<double>::infinity());
     // How much later than its deadline a wait for the next frame may end at `t`.
     double frameSlack(double t);
-    void saveScreenshot();
 
     double start = monotonicSeconds();
     double timeOfDayAtStart = localTimeOfDay();
@@ -99,13 +86,6 @@ struct SdlBackend::State {
     bool keyPressed = false;  // any key typed since holdFinalScreen began looking
     bool keyArrived = false;  // a key event came during the current wait
 };
-
-void SdlBackend::State::saveScreenshot() {
-    if (screen == nullptr) return;
-    const std::optional<std::string> name = nextScreenshotName(screenshotFolder);
-    if (!name || !writeScreenPng(*screen, *name))
-        std::fprintf(stderr, "froze: cannot save a screenshot in '%s'\n", screenshotFolder.string().c_str());
-}
 
 void SdlBackend::State::handle(const SDL_Event& event) {
     switch (event.type) {
@@ -132,7 +112,9 @@ void SdlBackend::State::handle(const SDL_Event& event) {
         case SDL_KEYDOWN:
             if (SdlKeyboard::isHostKey(event.key)) {
                 if (event.key.repeat == 0) {
-                    if (event.key.keysym.sym == SDLK_PRINTSCREEN) saveScreenshot();
+                    if (isScreenshotKey(event.key)) {
+                        if (screen != nullptr) presenter.showNote(saveWindowScreenshot(*screen, screenshotFolder));
+                    }
                     else if (WindowSettingsKeeper::isVolumeKey(event.key))
                         presenter.showNote(windowSettings.volumeKey(event.key, audio.volume()));
                     else presenter.toggleFullscreen();
