@@ -623,11 +623,19 @@ class ChromiumOnly(SiteTest):
             for kind in ('rawKeyDown', 'keyUp'):
                 self.driver.execute_cdp_cmd('Input.dispatchKeyEvent', {
                     'type': kind, 'key': 'PrintScreen', 'code': 'PrintScreen', 'windowsVirtualKeyCode': 44})
-            shot = pathlib.Path(folder, 'froze-0001.png')
-            page.wait_for(shot.exists, 'the screenshot download')
-            time.sleep(0.3)
-            width, height = struct.unpack('>II', shot.read_bytes()[16:24])
-            self.assertEqual((width, height), (640, 480))
+            name = re.compile(r'froze-\d{4}-\d\d-\d\d-\d{6}\.png$')
+
+            def shots():
+                return sorted(path for path in pathlib.Path(folder).iterdir() if name.match(path.name))
+            page.wait_for(lambda: shots() and shots()[0].stat().st_size > 0, 'the screenshot download')
+            # The window's screenshot of the same screen: the same indexed picture, 256 colours.
+            native = pathlib.Path(folder, 'native.png')
+            subprocess.run([str(NATIVE / 'froze'), '--headless', '--data', str(NATIVE), '--keys', 'shot:' + str(native)],
+                           check=True, stdout=subprocess.DEVNULL, timeout=60)
+            page.wait_for(lambda: read_indexed_png(shots()[0]) is not None, 'the whole screenshot')
+            self.assertEqual(read_indexed_png(shots()[0]), read_indexed_png(native))
+            self.assertEqual(shots()[0].read_bytes(), native.read_bytes())
+            self.assertEqual(len(shots()), 1, 'the key-up after the key-down saved again')
         fullscreen = 'return document.fullscreenElement && document.fullscreenElement.id'
         for expected in ('play', None):
             ActionChains(self.driver).key_down(Keys.ALT, self.driver.find_element('id', 'canvas')).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "capture/png_writer.h"
+#include "capture/indexed_picture.h"
 
 namespace froze {
 
