@@ -114,8 +114,7 @@ void SdlBackend::State::handle(const SDL_Event& event) {
                 if (event.key.repeat == 0) {
                     if (isScreenshotKey(event.key)) {
                         if (screen != nullptr) presenter.showNote(saveWindowScreenshot(*screen, screenshotFolder));
-                    }
-                    else if (WindowSettingsKeeper::isVolumeKey(event.key))
+                    } else if (WindowSettingsKeeper::isVolumeKey(event.key))
                         presenter.showNote(windowSettings.volumeKey(event.key, audio.volume()));
                     else presenter.toggleFullscreen();
                 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "backends/window/window_screenshot.h"
+#include "machine/screen.h"
 #include "support/run_froze.h"
 #include "support/temp_folder.h"
 #include "virtual_screen.h"
@@ -91,6 +92,26 @@ TEST(WindowScreenshotTest, NamesCarryTheDateAndTimeAndNeverTakeAnExistingFile) {
     // A dangling link is a name taken too: writing through it would make a file elsewhere.
     std::filesystem::create_symlink(folder / "nowhere", folder / "froze-2027-01-03-021500-4.png");
     EXPECT_EQ(freeScreenshotPath(folder.path(), time)->filename().string(), "froze-2027-01-03-021500-5.png");
+}
+
+TEST(WindowScreenshotTest, TheFolderIsMadeWhenMissingAndAFailureIsSaid) {
+    const testing::TempFolder folder("screenshot-saving");
+    Screen screen;
+    screen.setMode(12);
+    screen.plotPixel(3, 2, 9);
+    const std::filesystem::path shots = folder.path() / "Pictures" / "froze";
+    const std::string note = saveWindowScreenshot(screen, shots);
+    ASSERT_EQ(filesIn(shots).size(), 1u) << note;
+    EXPECT_EQ(note, "saved " + filesIn(shots)[0].filename().string());
+
+    // A file where the folder should be: nothing is saved, and the window and standard error say so.
+    folder.write("taken", "");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(saveWindowScreenshot(screen, folder.path() / "taken" / "froze"), "screenshot not saved");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(
+        said.rfind("froze: cannot save a screenshot in '" + (folder.path() / "taken" / "froze").string() + "'", 0), 0u)
+        << said;
 }
 
 TEST(WindowScreenshotTest, RealScreenshotKeysSaveIntoThePicturesFolderAndNeverReachTheGame) {
