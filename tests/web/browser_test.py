@@ -6,6 +6,7 @@ Run after scripts/web.sh build: /usr/bin/python3 tests/web/browser_test.py
 FROZE_WEB_SITE, FROZE_NATIVE_GAME and FROZE_WEB_TEST_SITE name other folders than build-web/site,
 build-web/native/game and build-web/test-site; FROZE_WEB_ENGINES=chromium,firefox picks engines.
 """
+import base64
 import functools
 import io
 import math
@@ -279,6 +280,28 @@ class EveryEngine(SiteTest):
             subprocess.run([str(NATIVE / 'froze'), '--headless', '--data', str(NATIVE), '--replay', 'web.record',
                             '--trace', 'replay.txt'], cwd=folder, stdout=subprocess.DEVNULL, check=True, timeout=60)
             self.assertEqual(pathlib.Path(folder, 'replay.txt').read_text(), trace)
+
+    def test_the_screenshot_is_the_windows_indexed_png(self):
+        browser = self.open_browser()
+        page = Page(browser, self.url)
+        page.type('1')
+        page.wait_text('Presents')
+        page.type(' ')
+        page.wait_text('Begin Game')
+        encoded = browser.run_async('const done = arguments[arguments.length - 1];'
+                                 'froze.screenshotPng().then((blob) => blob.arrayBuffer()).then((bytes) => {'
+                                 '  let text = ""; for (const byte of new Uint8Array(bytes)) text += String.fromCharCode(byte);'
+                                 '  done(btoa(text)); });')
+        with tempfile.TemporaryDirectory() as folder:
+            shot, native = pathlib.Path(folder, 'page.png'), pathlib.Path(folder, 'native.png')
+            shot.write_bytes(base64.b64decode(encoded))
+            subprocess.run([str(NATIVE / 'froze'), '--headless', '--data', str(NATIVE), '--keys',
+                            '1 space shot:' + str(native)], check=True, stdout=subprocess.DEVNULL, timeout=60)
+            self.assertEqual(read_indexed_png(shot), read_indexed_png(native), 'the main menu\'s screenshot')
+            # Chromium's and Firefox's deflate write libpng's zlib stream, so the files are the same;
+            # WebKit's compresses otherwise, to the same picture.
+            if self.engine != 'webkit':
+                self.assertEqual(shot.read_bytes(), native.read_bytes(), 'the bytes of the screenshot')
 
     def test_the_first_screen_is_up_before_the_program_and_takes_the_keys_typed_at_it(self):
         released = threading.Event()

@@ -296,14 +296,18 @@
   async function indexedPng(width, height, colours, indices) {
     const rows = new Uint8Array(height * (width + 1));  // each row after its filter byte, 0: none
     for (let y = 0; y < height; ++y) rows.set(indices.subarray(y * width, (y + 1) * width), y * (width + 1) + 1);
-    const zlib = await new Response(new Blob([rows]).stream().pipeThrough(new CompressionStream('deflate'))).arrayBuffer();
+    const zlib = new Uint8Array(
+      await new Response(new Blob([rows]).stream().pipeThrough(new CompressionStream('deflate'))).arrayBuffer());
+    // IDAT chunks of 8 KiB, as libpng writes them: the same zlib stream makes the same file.
+    const idat = [];
+    for (let at = 0; at < zlib.length; at += 8192) idat.push(pngChunk('IDAT', zlib.subarray(at, at + 8192)));
     const header = new Uint8Array(13);
     new DataView(header.buffer).setUint32(0, width);
     new DataView(header.buffer).setUint32(4, height);
     header.set([8, 3, 0, 0, 0], 8);  // 8 bits an index, a palette, no interlace
     return new Blob([new Uint8Array([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]), pngChunk('IHDR', header),
-      pngChunk('sRGB', new Uint8Array([0])), pngChunk('PLTE', colours), pngChunk('IDAT', new Uint8Array(zlib)),
-      pngChunk('IEND', new Uint8Array(0))], { type: 'image/png' });
+      pngChunk('sRGB', new Uint8Array([0])), pngChunk('PLTE', colours), ...idat, pngChunk('IEND', new Uint8Array(0))],
+    { type: 'image/png' });
   }
   // The game's screen as the program hands it: width and height, 256 colours, the attributes.
   function screenPicture() {
@@ -319,12 +323,14 @@
     return 'froze-' + time.getFullYear() + '-' + two(time.getMonth() + 1) + '-' + two(time.getDate()) + '-' +
       two(time.getHours()) + two(time.getMinutes()) + two(time.getSeconds()) + '.png';
   }
+  function screenshotPng() {
+    const picture = state ? screenPicture() : null;
+    return picture ? indexedPng(picture.width, picture.height, picture.colours, picture.indices) : Promise.resolve(null);
+  }
   function saveScreenshot() {
-    if (!state) return;
-    const picture = screenPicture();
-    if (!picture) return;
     const name = screenshotName(new Date());
-    indexedPng(picture.width, picture.height, picture.colours, picture.indices).then((blob) => {
+    screenshotPng().then((blob) => {
+      if (!blob) return;
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
       link.download = name;
@@ -545,6 +551,7 @@
     frameTime: () => frameTime,
     readFile: (name) => { try { return Module.FS.readFile(name, { encoding: 'utf8' }); } catch (error) { return null; } },
     started: () => state !== 0,
+    screenshotPng,
     audio,
     canvas,
   };
