@@ -122,6 +122,16 @@ if (how === 'picked') {
 """
 
 
+def main_menu(browser, url):
+    """The page opened and taken to the main menu over the title picture."""
+    page = Page(browser, url)
+    page.type('1')
+    page.wait_text('Presents')
+    page.type(' ')
+    page.wait_text('Begin Game')
+    return page
+
+
 def highlighted(page):
     """The main menu's item in the highlight's colour."""
     text = page.text()
@@ -283,15 +293,12 @@ class EveryEngine(SiteTest):
 
     def test_the_screenshot_is_the_windows_indexed_png(self):
         browser = self.open_browser()
-        page = Page(browser, self.url)
-        page.type('1')
-        page.wait_text('Presents')
-        page.type(' ')
-        page.wait_text('Begin Game')
+        page = main_menu(browser, self.url)
         encoded = browser.run_async('const done = arguments[arguments.length - 1];'
-                                 'froze.screenshotPng().then((blob) => blob.arrayBuffer()).then((bytes) => {'
-                                 '  let text = ""; for (const byte of new Uint8Array(bytes)) text += String.fromCharCode(byte);'
-                                 '  done(btoa(text)); });')
+                                    'froze.screenshotPng().then((blob) => blob.arrayBuffer()).then((bytes) => {'
+                                    '  let text = "";'
+                                    '  for (const byte of new Uint8Array(bytes)) text += String.fromCharCode(byte);'
+                                    '  done(btoa(text)); });')
         with tempfile.TemporaryDirectory() as folder:
             shot, native = pathlib.Path(folder, 'page.png'), pathlib.Path(folder, 'native.png')
             shot.write_bytes(base64.b64decode(encoded))
@@ -330,11 +337,7 @@ class EveryEngine(SiteTest):
         # A desktop at two sizes, a phone upright (three device pixels a CSS pixel), a 4K screen.
         sizes = [(1280, 900, 1), (1366, 768, 1), (390, 844, 3), (3840, 2160, 1)]
         browser = self.open_browser()
-        page = Page(browser, self.url)
-        page.type('1')
-        page.wait_text('Presents')
-        page.type(' ')
-        page.wait_text('Begin Game')
+        page = main_menu(browser, self.url)
         # The colours of the menu as the native game shows it: the canvas may still hold the
         # screen before it when the text already says the menu.
         (menu,), _ = native_run('1 space shot')
