@@ -132,6 +132,16 @@ def main_menu(browser, url):
     return page
 
 
+def page_screenshot(browser):
+    """The PNG that PrintScreen would download now."""
+    encoded = browser.run_async('const done = arguments[arguments.length - 1];'
+                                'froze.screenshotPng().then((blob) => blob.arrayBuffer()).then((bytes) => {'
+                                '  let text = "";'
+                                '  for (const byte of new Uint8Array(bytes)) text += String.fromCharCode(byte);'
+                                '  done(btoa(text)); });')
+    return base64.b64decode(encoded)
+
+
 def highlighted(page):
     """The main menu's item in the highlight's colour."""
     text = page.text()
@@ -294,14 +304,9 @@ class EveryEngine(SiteTest):
     def test_the_screenshot_is_the_windows_indexed_png(self):
         browser = self.open_browser()
         page = main_menu(browser, self.url)
-        encoded = browser.run_async('const done = arguments[arguments.length - 1];'
-                                    'froze.screenshotPng().then((blob) => blob.arrayBuffer()).then((bytes) => {'
-                                    '  let text = "";'
-                                    '  for (const byte of new Uint8Array(bytes)) text += String.fromCharCode(byte);'
-                                    '  done(btoa(text)); });')
         with tempfile.TemporaryDirectory() as folder:
             shot, native = pathlib.Path(folder, 'page.png'), pathlib.Path(folder, 'native.png')
-            shot.write_bytes(base64.b64decode(encoded))
+            shot.write_bytes(page_screenshot(browser))
             subprocess.run([str(NATIVE / 'froze'), '--headless', '--data', str(NATIVE), '--keys',
                             '1 space shot:' + str(native)], check=True, stdout=subprocess.DEVNULL, timeout=60)
             self.assertEqual(read_indexed_png(shot), read_indexed_png(native), 'the main menu\'s screenshot')
@@ -604,6 +609,10 @@ class ChromiumOnly(SiteTest):
                 page.wait_for(lambda: self.driver.execute_script('return froze.ended()'), 'the failure')
                 self.assertIn('File not found', page.text())
                 self.assertFinalScreenIs(page, '1 space', data, (640, 480))
+                # The last screen stays for a screenshot.
+                shot = pathlib.Path(folder, 'shot.png')
+                shot.write_bytes(page_screenshot(self.browser))
+                self.assertEqual(read_indexed_png(shot)[:2], (640, 480))
             finally:
                 server.shutdown()
                 server.server_close()

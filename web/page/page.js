@@ -323,8 +323,9 @@
     return 'froze-' + time.getFullYear() + '-' + two(time.getMonth() + 1) + '-' + two(time.getDate()) + '-' +
       two(time.getHours()) + two(time.getMinutes()) + two(time.getSeconds()) + '.png';
   }
+  let finalPicture = null;  // the last screen, kept when the program ends
   function screenshotPng() {
-    const picture = state ? screenPicture() : null;
+    const picture = state && !ended ? screenPicture() : finalPicture;
     return picture ? indexedPng(picture.width, picture.height, picture.colours, picture.indices) : Promise.resolve(null);
   }
   function saveScreenshot() {
@@ -515,6 +516,7 @@
   let finalText = '';
   function finish(status, recordFile) {
     finalText = window.froze.screenText();
+    finalPicture = state ? screenPicture() : null;
     ended = true;
     releaseKeys();
     showTouchKeys(false);
