@@ -52,11 +52,13 @@ record_session() {
   local name=$1 mode=$2
   shift 2
   local record="$out_dir/$name.record" trace="$out_dir/$name.trace"
-  "$froze" --data "$work/game" --record "$record" --trace "$trace" "$@" >"$work/froze.out" 2>"$work/froze.err" &
+  # A home of its own: no settings of the player's, and the screenshots in a folder of the script's.
+  HOME="$work/home" XDG_CONFIG_HOME= \
+    "$froze" --data "$work/game" --record "$record" --trace "$trace" "$@" >"$work/froze.out" 2>"$work/froze.err" &
   local froze_pid=$!
   pids+=("$froze_pid")
   xdotool search --sync --name "TundRalia FroZe" windowactivate --sync >/dev/null 2>&1 || true
-  python3 scripts/window_player.py "$work/game" "$mode"
+  python3 scripts/window_player.py "$work/home/Pictures/froze" "$mode"
   wait "$froze_pid" || { echo "froze ended with status $?:" >&2; cat "$work/froze.err" >&2; exit 1; }
 
   "$froze" --headless --data "$work/game" --replay "$record" --trace "$work/replayed.trace" >/dev/null

@@ -2,8 +2,8 @@
 """Plays froze in a window, as a player at the keyboard would.
 
 It types with xdotool into the focused window and looks at the screen through the game's own
-PrintScreen key, which saves froze-0001.png in the game's working directory: each look finds the
-falling flake and the target, and moves the target under the flake, except for every sixth flake,
+PrintScreen key, which saves a PNG into SHOT_DIRECTORY (the froze folder of the pictures folder of
+the game's HOME): each look finds the falling flake and the target, and moves the target under the flake, except for every sixth flake,
 which it lets fall where it will.
 
   level:    the first Beginner level; once it is over (the target is gone from the screen), the
@@ -11,7 +11,7 @@ which it lets fall where it will.
   practice: the practice game for a while, a step faster for a while, then the player closes the
             window in the middle of a flake's fall.
 
-usage: window_player.py GAME_DIRECTORY level|practice
+usage: window_player.py SHOT_DIRECTORY level|practice
 """
 import os
 import subprocess
@@ -29,11 +29,12 @@ def key(*names, delay_ms=60):
 
 def look(directory):
     """Saves the screen through PrintScreen and reads it back."""
-    path = os.path.join(directory, "froze-0001.png")
     key("Print")
     for _ in range(100):
         time.sleep(0.02)
-        if os.path.exists(path):
+        shots = [name for name in os.listdir(directory) if name.startswith("froze-")] if os.path.isdir(directory) else []
+        if shots:
+            path = os.path.join(directory, shots[0])
             image = read_indexed_png(path)
             if image:
                 os.remove(path)
@@ -78,7 +79,7 @@ def play(directory, seconds=None):
 
 def main():
     if len(sys.argv) != 3 or sys.argv[2] not in ("level", "practice"):
-        raise SystemExit("usage: window_player.py GAME_DIRECTORY level|practice")
+        raise SystemExit("usage: window_player.py SHOT_DIRECTORY level|practice")
     directory, mode = sys.argv[1], sys.argv[2]
     time.sleep(1.0)
     key("1")            # the computer speed question
