@@ -35,13 +35,6 @@ std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder) 
     return files;
 }
 
-// Waits, half a minute at most, until `folder` holds `count` files.
-bool folderComesToHold(const std::filesystem::path& folder, std::size_t count) {
-    for (int tries = 0; tries < 300 && filesIn(folder).size() < count; ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return filesIn(folder).size() == count;
-}
-
 // Waits, half a minute at most, until the trace has `line`.
 bool traceComesToHave(const std::string& trace, const std::string& line) {
     for (int tries = 0; tries < 300; ++tries) {
@@ -114,22 +107,20 @@ TEST(WindowScreenshotTest, TheFolderIsMadeWhenMissingAndAFailureIsSaid) {
         << said;
 }
 
-TEST(WindowScreenshotTest, RealScreenshotKeysSaveIntoThePicturesFolderAndNeverReachTheGame) {
-    for (const char* tool : {testing::xvfbPath, openboxPath, xdotoolPath})
-        if (access(tool, X_OK) != 0) GTEST_SKIP() << "no " << tool;
+// One desktop: openbox with `bindings`, the game in its window, and the keys `typed` between a
+// digit and a space; `saved` is how many screenshots they make.
+void typeScreenshotKeys(const std::string& bindings, const std::vector<std::string>& typed, std::size_t saved) {
     testing::VirtualScreen screen;
     if (screen.name().empty()) GTEST_SKIP() << "Xvfb is there but would not start";
     setenv("DISPLAY", screen.name().c_str(), 1);
     Display* display = XOpenDisplay(screen.name().c_str());
     ASSERT_NE(display, nullptr);
-
-    // A desktop that leaves PrintScreen to the focused window (Debian's own openbox setup takes
-    // it for a screenshot tool of its own; F12 is the key for such desktops).
     const testing::TempFolder folder("window-screenshot");
     const std::string openboxConfig = folder.write(
         "openbox.xml",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
-        "<keyboard><keybind key=\"A-F4\"><action name=\"Close\"/></keybind></keyboard>\n</openbox_config>\n");
+        "<keyboard><keybind key=\"A-F4\"><action name=\"Close\"/></keybind>" +
+            bindings + "</keyboard>\n</openbox_config>\n");
     testing::RunningProgram openbox(openboxPath, {"--config-file", openboxConfig}, "/");
     ASSERT_TRUE(windowManagerRuns(display)) << "openbox did not start";
 
@@ -153,12 +144,12 @@ TEST(WindowScreenshotTest, RealScreenshotKeysSaveIntoThePicturesFolderAndNeverRe
 
     ASSERT_EQ(xdotool({"key", "1"}).status, 0);
     ASSERT_TRUE(traceComesToHave(trace, " key 1\n")) << "the game never saw the first key";
-    ASSERT_EQ(xdotool({"key", "Print"}).status, 0);
-    EXPECT_TRUE(folderComesToHold(shots, 1)) << "PrintScreen saved nothing into " << shots;
-    ASSERT_EQ(xdotool({"key", "F12"}).status, 0);
-    EXPECT_TRUE(folderComesToHold(shots, 2)) << "F12 saved nothing into " << shots;
+    // The window handles its keys in order, and saves a shot at once: when the game has the
+    // space, every shot the keys before it make is there.
+    for (const std::string& key : typed) ASSERT_EQ(xdotool({"key", key}).status, 0) << key;
     ASSERT_EQ(xdotool({"key", "space"}).status, 0);
     ASSERT_TRUE(traceComesToHave(trace, " key space\n")) << "the game never saw the key after the screenshots";
+    EXPECT_EQ(filesIn(shots).size(), saved) << shots;
 
     froze.sendSignal(SIGTERM);
     const testing::RunResult end = froze.finish(30);
@@ -176,6 +167,22 @@ TEST(WindowScreenshotTest, RealScreenshotKeysSaveIntoThePicturesFolderAndNeverRe
     openbox.sendSignal(SIGTERM);
     openbox.finish(10);
     XCloseDisplay(display);
+}
+
+TEST(WindowScreenshotTest, RealScreenshotKeysSaveIntoThePicturesFolderAndNeverReachTheGame) {
+    for (const char* tool : {testing::xvfbPath, openboxPath, xdotoolPath})
+        if (access(tool, X_OK) != 0) GTEST_SKIP() << "no " << tool;
+    {
+        SCOPED_TRACE("a desktop that leaves PrintScreen to the focused window");
+        typeScreenshotKeys("", {"Print", "F12"}, 2);
+    }
+    {
+        // As Debian's own openbox setup does, for a screenshot tool of its own: the window never
+        // sees PrintScreen, and F12 saves.
+        SCOPED_TRACE("a desktop that keeps PrintScreen");
+        typeScreenshotKeys("<keybind key=\"Print\"><action name=\"Execute\"><command>true</command></action></keybind>",
+                           {"Print", "F12"}, 1);
+    }
 }
 
 }  // namespace
