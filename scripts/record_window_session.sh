@@ -66,8 +66,9 @@ record_session() {
   local name=$1 mode=$2
   shift 2
   local record="$out_dir/$name.record" trace="$out_dir/$name.trace"
-  # In the game's folder, where PrintScreen saves the screenshots the player looks at.
-  (cd "$work/game" && exec "$froze" --record "$record" --trace "$trace" "$@" >"$work/froze.out" 2>"$work/froze.err") &
+  # A home of its own: no settings of the player's, and the screenshots, which the player looks
+  # at, in a folder of the script's.
+  (cd "$work/game" && HOME="$work/home" XDG_CONFIG_HOME= exec "$froze" --record "$record" --trace "$trace" "$@" >"$work/froze.out" 2>"$work/froze.err") &
   local froze_pid=$!
   pids+=("$froze_pid")
   # The game's window, or the game's end without one.
@@ -75,7 +76,7 @@ record_session() {
   wait_for "the game's window" bash -c '! kill -0 "$1" || xdotool search --name "TundRalia FroZe"' - "$froze_pid"
   kill -0 "$froze_pid" 2>/dev/null || { echo "froze ended without a window:" >&2; cat "$work/froze.err" >&2; exit 1; }
   xdotool search --name "TundRalia FroZe" windowactivate >/dev/null
-  python3 scripts/window_player.py "$work/game" "$trace" "$mode"
+  python3 scripts/window_player.py "$work/home/Pictures/froze" "$trace" "$mode"
   wait "$froze_pid" || { echo "froze ended with status $?:" >&2; cat "$work/froze.err" >&2; exit 1; }
 
   "$froze" --headless --data "$work/game" --replay "$record" --trace "$work/replayed.trace" >/dev/null

@@ -2,7 +2,8 @@
 """Plays froze in a window, as a player at the keyboard would.
 
 It types with xdotool into the focused window and looks at the screen through the game's own
-PrintScreen key, which saves froze-0001.png in the game's working directory: each look finds the
+F12 key (PrintScreen's twin, which no window manager takes), which saves a PNG into
+SHOT_DIRECTORY (the froze folder of the pictures folder of the game's HOME): each look finds the
 falling flake and the target, and moves the target under the flake, except for every sixth flake,
 which it lets fall where it will. Through the menus it types each key once the game's trace shows
 that it took the one before (the game keeps keys typed ahead, so none is lost).
@@ -12,7 +13,7 @@ that it took the one before (the game keeps keys typed ahead, so none is lost).
   practice: the practice game for a while, a step faster for a while, then the player closes the
             window in the middle of a flake's fall.
 
-usage: window_player.py GAME_DIRECTORY TRACE level|practice
+usage: window_player.py SHOT_DIRECTORY TRACE level|practice
 """
 import os
 import subprocess
@@ -42,11 +43,16 @@ def key(*names, delay_ms=60):
 
 
 def look(directory):
-    """Saves the screen through PrintScreen and reads it back."""
-    path = os.path.join(directory, "froze-0001.png")
-    key("Print")
-    image = wait_for("the game's screenshot " + path, lambda: os.path.exists(path) and read_indexed_png(path))
-    os.remove(path)
+    """Saves the screen through F12 and reads it back."""
+    key("F12")
+
+    def saved():
+        shots = [name for name in os.listdir(directory) if name.startswith("froze-")] if os.path.isdir(directory) else []
+        return shots and read_indexed_png(os.path.join(directory, shots[0])) and shots[0]
+
+    shot = wait_for("the game's screenshot in " + directory, saved)
+    image = read_indexed_png(os.path.join(directory, shot))
+    os.remove(os.path.join(directory, shot))
     return image
 
 
@@ -99,7 +105,7 @@ def play(directory, seconds=None):
 
 def main():
     if len(sys.argv) != 4 or sys.argv[3] not in ("level", "practice"):
-        raise SystemExit("usage: window_player.py GAME_DIRECTORY TRACE level|practice")
+        raise SystemExit("usage: window_player.py SHOT_DIRECTORY TRACE level|practice")
     directory, trace, mode = sys.argv[1:]
     wait_for("the game's trace " + trace, lambda: os.path.exists(trace))
     press(trace, "1")           # the computer speed question

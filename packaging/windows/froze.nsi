@@ -61,7 +61,7 @@ Section "Install"
   File "${STAGE}\licences\LGPL-2.1.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
-  ; Screenshots go where the game is started: the player's pictures, not the game's folder.
+  ; Started from the Start menu the game works in the player's pictures, never in its own folder.
   SetOutPath "$PICTURES"
   CreateShortCut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\froze.exe" "" "$INSTDIR\froze.exe" 0
 

@@ -25,6 +25,7 @@
 #include "host/executable_path.h"
 #include "host/file_identity.h"
 #include "host/program_arguments.h"
+#include "host/screenshot_folder.h"
 #include "host/standard_streams.h"
 #include "host/stop_signals.h"
 #include "host/write_signals.h"
@@ -161,8 +162,9 @@ int runWindowed(Setup& setup) {
         return statusFailure;
     }
     window->applySettings(windowSettingsOf(setup.settings.inForce));
-    // The game's folder may be the installed, read-only one: screenshots go where the player started.
-    window->saveScreenshotsIn(setup.startDirectory);
+    // Screenshots go where the player's pictures are; a system that names no such folder keeps
+    // them where the player started (the game's folder may be the installed, read-only one).
+    window->saveScreenshotsIn(screenshotFolder().value_or(setup.startDirectory));
     std::optional<ScriptedBackend> scripted;
     if (setup.script) scripted.emplace(*window, scriptPlayer(setup, std::move(*setup.script)));
 

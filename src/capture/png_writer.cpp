@@ -3,32 +3,21 @@
 #include <png.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
-#include <vector>
 
-#include "machine/screen.h"
+#include "capture/indexed_picture.h"
 
 namespace froze {
 
 bool writeScreenPng(const Screen& screen, const std::string& path) {
-    std::vector<std::uint8_t> pixels;
-    screen.renderAttributes(pixels);
-
     // Always all 256 entries, in every mode: any attribute a pixel holds has its colour, and a
     // reader sees the same layout whatever the mode.
-    std::vector<std::uint8_t> colours;
-    colours.reserve(256 * 3);
-    for (const PaletteColour& colour : screen.palette()) {
-        colours.push_back(static_cast<std::uint8_t>(dacTo8Bit(colour.red)));
-        colours.push_back(static_cast<std::uint8_t>(dacTo8Bit(colour.green)));
-        colours.push_back(static_cast<std::uint8_t>(dacTo8Bit(colour.blue)));
-    }
+    const IndexedPicture picture = indexedPictureOf(screen);
 
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(screen.pixelWidth());
-    image.height = static_cast<png_uint_32>(screen.pixelHeight());
+    image.width = static_cast<png_uint_32>(picture.width);
+    image.height = static_cast<png_uint_32>(picture.height);
     image.format = PNG_FORMAT_RGB_COLORMAP;
     image.colormap_entries = 256;
     // The file is ours, not libpng's: after a failed write libpng removes the name it was given,
@@ -43,7 +32,7 @@ bool writeScreenPng(const Screen& screen, const std::string& path) {
         if (failure == 0) failure = errno ? errno : EIO;
     };
     errno = 0;
-    if (png_image_write_to_stdio(&image, file, 0, pixels.data(), 0, colours.data()) == 0) note();
+    if (png_image_write_to_stdio(&image, file, 0, picture.indices.data(), 0, picture.colours.data()) == 0) note();
     png_image_free(&image);
     if (std::fflush(file) != 0 || std::ferror(file)) note();
     if (std::fclose(file) != 0) note();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/indexed_picture.h"
 #include "capture/png_writer.h"
 #include "machine/screen.h"
 #include "support/full_device.h"

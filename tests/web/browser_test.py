@@ -11,6 +11,7 @@ and browser_output.txt (what the browser and its driver printed, kept out of the
 Every wait is for a state the page shows (its test face, window.froze in web/page/page.js), with a
 limit, and says what it waited for when it fails.
 """
+import base64
 import functools
 import io
 import math
@@ -177,6 +178,26 @@ def preloading(source):
             self.end_headers()
             self.wfile.write(body)
     return Preloading
+
+
+def main_menu(browser, url):
+    """The page opened and taken to the main menu over the title picture."""
+    page = Page(browser, url)
+    page.type('1')
+    page.wait_text('Presents')
+    page.type(' ')
+    page.wait_text('Begin Game')
+    return page
+
+
+def page_screenshot(browser):
+    """The PNG that PrintScreen would download now."""
+    encoded = browser.run_async('const done = arguments[arguments.length - 1];'
+                                'froze.screenshotPng().then((blob) => blob.arrayBuffer()).then((bytes) => {'
+                                '  let text = "";'
+                                '  for (const byte of new Uint8Array(bytes)) text += String.fromCharCode(byte);'
+                                '  done(btoa(text)); });')
+    return base64.b64decode(encoded)
 
 
 def highlighted(page):
@@ -374,6 +395,20 @@ class EveryEngine(SiteTest):
                             '--trace', 'replay.txt'], cwd=folder, stdout=subprocess.DEVNULL, check=True, timeout=60)
             self.assertEqual(pathlib.Path(folder, 'replay.txt').read_text(), trace)
 
+    def test_the_screenshot_is_the_windows_indexed_png(self):
+        browser = self.open_browser()
+        page = main_menu(browser, self.url)
+        with tempfile.TemporaryDirectory() as folder:
+            shot, native = pathlib.Path(folder, 'page.png'), pathlib.Path(folder, 'native.png')
+            shot.write_bytes(page_screenshot(browser))
+            subprocess.run([str(NATIVE / 'froze'), '--headless', '--data', str(NATIVE), '--keys',
+                            '1 space shot:' + str(native)], check=True, stdout=subprocess.DEVNULL, timeout=60)
+            self.assertEqual(read_indexed_png(shot), read_indexed_png(native), 'the main menu\'s screenshot')
+            # Chromium's and Firefox's deflate write libpng's zlib stream, so the files are the same;
+            # WebKit's compresses otherwise, to the same picture.
+            if self.engine != 'webkit':
+                self.assertEqual(shot.read_bytes(), native.read_bytes(), 'the bytes of the screenshot')
+
     def test_the_first_screen_is_up_before_the_program_and_takes_the_keys_typed_at_it(self):
         released = threading.Event()
         self.addCleanup(released.set)
@@ -401,11 +436,7 @@ class EveryEngine(SiteTest):
         # A desktop at two sizes, a phone upright (three device pixels a CSS pixel), a 4K screen.
         sizes = [(1280, 900, 1), (1366, 768, 1), (390, 844, 3), (3840, 2160, 1)]
         browser = self.open_browser()
-        page = Page(browser, self.url)
-        page.type('1')
-        page.wait_text('Presents')
-        page.type(' ')
-        page.wait_text('Begin Game')
+        page = main_menu(browser, self.url)
         # The colours of the menu as the native game shows it: the canvas may still hold the
         # screen before it when the text already says the menu.
         (menu,), _ = native_run('1 space shot')
@@ -923,6 +954,10 @@ class ChromiumOnly(SiteTest):
                 page.wait_for(lambda: self.driver.execute_script('return froze.ended()'), 'the failure')
                 self.assertIn('File not found', page.text())
                 self.assertFinalScreenIs(page, '1 space', data, (640, 480))
+                # The last screen stays for a screenshot.
+                shot = pathlib.Path(folder, 'shot.png')
+                shot.write_bytes(page_screenshot(self.browser))
+                self.assertEqual(read_indexed_png(shot)[:2], (640, 480))
             finally:
                 server.shutdown()
                 server.server_close()
@@ -974,11 +1009,19 @@ class ChromiumOnly(SiteTest):
             for kind in ('rawKeyDown', 'keyUp'):
                 self.driver.execute_cdp_cmd('Input.dispatchKeyEvent', {
                     'type': kind, 'key': 'PrintScreen', 'code': 'PrintScreen', 'windowsVirtualKeyCode': 44})
-            shot = pathlib.Path(folder, 'froze-0001.png')
-            page.wait_for(lambda: shot.exists() and shot.read_bytes().endswith(b'IEND\xaeB`\x82'),
-                          'the whole screenshot downloaded')
-            width, height = struct.unpack('>II', shot.read_bytes()[16:24])
-            self.assertEqual((width, height), (640, 480))
+            name = re.compile(r'froze-\d{4}-\d\d-\d\d-\d{6}\.png$')
+
+            def shots():
+                return sorted(path for path in pathlib.Path(folder).iterdir() if name.match(path.name))
+            page.wait_for(lambda: shots() and shots()[0].stat().st_size > 0, 'the screenshot download')
+            # The window's screenshot of the same screen: the same indexed picture, 256 colours.
+            native = pathlib.Path(folder, 'native.png')
+            subprocess.run([str(NATIVE / 'froze'), '--headless', '--data', str(NATIVE), '--keys', 'shot:' + str(native)],
+                           check=True, stdout=subprocess.DEVNULL, timeout=60)
+            page.wait_for(lambda: read_indexed_png(shots()[0]) is not None, 'the whole screenshot')
+            self.assertEqual(read_indexed_png(shots()[0]), read_indexed_png(native))
+            self.assertEqual(shots()[0].read_bytes(), native.read_bytes())
+            self.assertEqual(len(shots()), 1, 'the key-up after the key-down saved again')
         fullscreen = 'return document.fullscreenElement && document.fullscreenElement.id'
         for expected in ('play', None):
             ActionChains(self.driver).key_down(Keys.ALT, self.driver.find_element('id', 'canvas')).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()

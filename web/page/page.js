@@ -368,17 +368,75 @@
     else if (playArea.requestFullscreen) playArea.requestFullscreen().catch(() => {});
     canvas.focus();
   }
-  let shotNumber = 0;
+  // Screenshots are the window's: an indexed PNG of the game's own frame, every pixel its
+  // attribute and all 256 colours of the palette, named with the date and time.
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  function pngChunk(type, data) {
+    const chunk = new Uint8Array(12 + data.length);
+    const view = new DataView(chunk.buffer);
+    view.setUint32(0, data.length);
+    for (let i = 0; i < 4; ++i) chunk[4 + i] = type.charCodeAt(i);
+    chunk.set(data, 8);
+    let crc = 0xFFFFFFFF;
+    for (let i = 4; i < 8 + data.length; ++i) crc = crcTable[(crc ^ chunk[i]) & 0xFF] ^ (crc >>> 8);
+    view.setUint32(8 + data.length, (crc ^ 0xFFFFFFFF) >>> 0);
+    return chunk;
+  }
+  async function indexedPng(width, height, colours, indices) {
+    const rows = new Uint8Array(height * (width + 1));  // each row after its filter byte, 0: none
+    for (let y = 0; y < height; ++y) rows.set(indices.subarray(y * width, (y + 1) * width), y * (width + 1) + 1);
+    const zlib = new Uint8Array(
+      await new Response(new Blob([rows]).stream().pipeThrough(new CompressionStream('deflate'))).arrayBuffer());
+    // IDAT chunks of 8 KiB, as libpng writes them: the same zlib stream makes the same file.
+    const idat = [];
+    for (let at = 0; at < zlib.length; at += 8192) idat.push(pngChunk('IDAT', zlib.subarray(at, at + 8192)));
+    const header = new Uint8Array(13);
+    new DataView(header.buffer).setUint32(0, width);
+    new DataView(header.buffer).setUint32(4, height);
+    header.set([8, 3, 0, 0, 0], 8);  // 8 bits an index, a palette, no interlace
+    return new Blob([new Uint8Array([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]), pngChunk('IHDR', header),
+      pngChunk('sRGB', new Uint8Array([0])), pngChunk('PLTE', colours), ...idat, pngChunk('IEND', new Uint8Array(0))],
+    { type: 'image/png' });
+  }
+  // The game's screen as the program hands it: width and height, 256 colours, the attributes.
+  function screenPicture() {
+    const at = Module._froze_web_screen_picture(state);
+    if (!at) return null;
+    const bytes = Module.HEAPU8;
+    const width = bytes[at] | bytes[at + 1] << 8, height = bytes[at + 2] | bytes[at + 3] << 8;
+    return { width, height, colours: bytes.slice(at + 4, at + 4 + 768),
+      indices: bytes.slice(at + 772, at + 772 + width * height) };
+  }
+  function screenshotName(time) {
+    const two = (n) => String(n).padStart(2, '0');
+    return 'froze-' + time.getFullYear() + '-' + two(time.getMonth() + 1) + '-' + two(time.getDate()) + '-' +
+      two(time.getHours()) + two(time.getMinutes()) + two(time.getSeconds()) + '.png';
+  }
+  let finalPicture = null;  // the last screen, kept when the program ends
+  function screenshotPng() {
+    const picture = state && !ended ? screenPicture() : finalPicture;
+    return picture ? indexedPng(picture.width, picture.height, picture.colours, picture.indices) : Promise.resolve(null);
+  }
   function saveScreenshot() {
-    if (!frameWidth) return;
-    frame.toBlob((blob) => {
+    const name = screenshotName(new Date());
+    screenshotPng().then((blob) => {
       if (!blob) return;
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
-      link.download = 'froze-' + String(++shotNumber).padStart(4, '0') + '.png';
+      link.download = name;
       link.click();
       setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-    }, 'image/png');
+    });
+  }
+  // Some systems send PrintScreen's key-up alone: it saves then, and after a key-down, only that does.
+  let printScreenHeld = false;
+  function printScreenKey(down) {
+    if (down || !printScreenHeld) saveScreenshot();
+    printScreenHeld = down;
   }
   function modifiers(event) {
     return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0);
@@ -443,7 +501,7 @@
     }
     if (event.key === 'PrintScreen') {
       event.preventDefault();
-      if (!event.repeat) saveScreenshot();
+      if (!event.repeat) printScreenKey(true);
       return;
     }
     showTouchKeys(false);
@@ -459,8 +517,7 @@
     }
   });
   canvas.addEventListener('keyup', (event) => {
-    // Some systems send PrintScreen's key-up alone.
-    if (event.key === 'PrintScreen') { event.preventDefault(); saveScreenshot(); return; }
+    if (event.key === 'PrintScreen') { event.preventDefault(); printScreenKey(false); return; }
     if (event.key === 'Tab') return;
     keysDown.delete(event.code);
     keyUp(event.code);
@@ -660,6 +717,7 @@
   let finalText = '';
   function finish(status, recordFile) {
     finalText = window.froze.screenText();
+    finalPicture = state ? screenPicture() : null;
     ended = true;
     readScreen();
     releaseKeys();
@@ -708,6 +766,7 @@
     started: () => state !== 0,
     // The pad buttons the page has seen down.
     padButtons: () => [...pad.buttons],
+    screenshotPng,
     audio,
     canvas,
   };

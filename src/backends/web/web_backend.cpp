@@ -11,6 +11,7 @@
 #include "backends/present/shown_frame.h"
 #include "backends/web/web_audio.h"
 #include "backends/web/web_keyboard.h"
+#include "backends/web/web_screenshot.h"
 #include "capture/screen_reader.h"
 #include "machine/key_queue.h"
 #include "machine/screen.h"
@@ -223,6 +224,12 @@ EMSCRIPTEN_KEEPALIVE const char* froze_web_screen_text(WebBackend::State* state)
     const double time = froze::timeOfDayAt(page.timeOfDayAtStart(), page.now());
     state->screenText = froze::textDump(*screen, time) + froze::attributeDump(*screen, time);
     return state->screenText.c_str();
+}
+
+// The screen as a screenshot holds it, for the page's PNG: width and height (16 bits each, little
+// endian), the 256 colours, then the pixels' attributes.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* froze_web_screen_picture(WebBackend::State* state) {
+    return state->screen == nullptr ? nullptr : froze::screenPictureBytes(*state->screen);
 }
 
 }  // extern "C"

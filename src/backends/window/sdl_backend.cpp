@@ -15,9 +15,9 @@
 #include "backends/window/sdl_keyboard.h"
 #include "backends/window/sdl_presenter.h"
 #include "backends/window/window_events.h"
+#include "backends/window/window_screenshot.h"
 #include "backends/window/window_settings_keeper.h"
 #include "backends/window/x11/x11_watch.h"
-#include "capture/png_writer.h"
 #include "host/clock.h"
 #include "machine/key_queue.h"
 #include "machine/screen.h"
@@ -28,18 +28,6 @@ namespace {
 
 // The final screen looks for news this often when nothing else wakes it.
 constexpr double holdingWakeSeconds = 0.25;
-
-// The first free froze-NNNN.png in `folder`.
-std::optional<std::string> nextScreenshotName(const std::filesystem::path& folder) {
-    for (int number = 1; number <= 9999; ++number) {
-        char name[32];
-        std::snprintf(name, sizeof name, "froze-%04d.png", number);
-        const std::filesystem::path path = folder / name;
-        std::error_code error;
-        if (!std::filesystem::exists(path, error) && !error) return path.string();
-    }
-    return std::nullopt;
-}
 
 // SDL falls back to drivers that draw nowhere; a window nobody sees is no window, unless asked
 // for by name.
@@ -111,7 +99,6 @@ private:
     void handle(const SDL_Event& event);
     // Handles what SDL's queue holds.
     void handleEvents();
-    void saveScreenshot();
 
     KeyInput& keys_;
     double start_ = monotonicSeconds();
@@ -128,13 +115,6 @@ private:
     bool keyPressed_ = false;
     bool inputNews_ = false;
 };
-
-void SdlDevice::saveScreenshot() {
-    if (screen_ == nullptr) return;
-    const std::optional<std::string> name = nextScreenshotName(screenshotFolder_);
-    if (!name || !writeScreenPng(*screen_, *name))
-        std::fprintf(stderr, "froze: cannot save a screenshot in '%s'\n", screenshotFolder_.string().c_str());
-}
 
 void SdlDevice::handle(const SDL_Event& event) {
     if (SdlGamepad::isPadEvent(event)) {
@@ -165,9 +145,9 @@ void SdlDevice::handle(const SDL_Event& event) {
         case SDL_KEYDOWN:
             if (SdlKeyboard::isHostKey(event.key)) {
                 if (event.key.repeat == 0) {
-                    if (event.key.keysym.sym == SDLK_PRINTSCREEN)
-                        saveScreenshot();
-                    else if (WindowSettingsKeeper::isVolumeKey(event.key))
+                    if (isScreenshotKey(event.key)) {
+                        if (screen_ != nullptr) presenter_.showNote(saveWindowScreenshot(*screen_, screenshotFolder_));
+                    } else if (WindowSettingsKeeper::isVolumeKey(event.key))
                         presenter_.showNote(windowSettings_.volumeKey(event.key, audio_.volume()));
                     else
                         presenter_.toggleFullscreen();

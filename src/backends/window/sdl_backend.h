@@ -28,7 +28,7 @@ public:
     // key or the window's close.
     void holdFinalScreen();
 
-    // PrintScreen saves into `folder` (the working directory until this is called).
+    // The screenshot keys save into `folder` (the working directory until this is called).
     void saveScreenshotsIn(const std::filesystem::path& folder);
 
     // At open: the window's size, place, full screen and volume. At the end: them as they are now.

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "backends/window/window_screenshot.h"
 #include "backends/window/window_settings_keeper.h"
 
 namespace froze {
@@ -75,7 +76,7 @@ std::optional<Key> nonTextKey(const SDL_Keysym& keysym) {
 
 bool SdlKeyboard::isHostKey(const SDL_KeyboardEvent& event) {
     const SDL_Keysym& keysym = event.keysym;
-    if (keysym.sym == SDLK_PRINTSCREEN || WindowSettingsKeeper::isVolumeKey(event)) return true;
+    if (isScreenshotKey(event) || WindowSettingsKeeper::isVolumeKey(event)) return true;
     return (keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT) != 0;
 }
 

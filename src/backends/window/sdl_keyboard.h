@@ -27,7 +27,7 @@ public:
     void releaseAll() { typematic_.releaseAll(); }
     bool keyHeld() const { return typematic_.repeating(); }
 
-    // Alt+Enter and PrintScreen belong to the window, never to the game.
+    // Alt+Enter, the screenshot keys and the volume keys belong to the window, never to the game.
     static bool isHostKey(const SDL_KeyboardEvent& event);
     // Shift, Ctrl, Alt and the locks type nothing by themselves.
     static bool isModifier(SDL_Keycode keycode);

@@ -76,10 +76,11 @@ TEST_F(KeyboardTest, KeysThatAreNotTextMapToPcCodes) {
         {SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_NONE, extendedKey(scan::insert)},
         {SDLK_DELETE, SDL_SCANCODE_DELETE, KMOD_NONE, extendedKey(scan::del)},
         {SDLK_F1, SDL_SCANCODE_F1, KMOD_NONE, extendedKey(59)},
-        // F9 to F11 alone are the window's volume keys; with Ctrl they reach the game.
+        // F9 to F11 alone are the window's volume keys, F12 alone its screenshot key; with Ctrl
+        // they reach the game.
         {SDLK_F10, SDL_SCANCODE_F10, KMOD_LCTRL, extendedKey(68)},
         {SDLK_F11, SDL_SCANCODE_F11, KMOD_LCTRL, extendedKey(scan::f11)},
-        {SDLK_F12, SDL_SCANCODE_F12, KMOD_NONE, extendedKey(scan::f12)},
+        {SDLK_F12, SDL_SCANCODE_F12, KMOD_LCTRL, extendedKey(scan::f12)},
         // The keypad's second labels while Num Lock is off.
         {SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NONE, extendedKey(scan::up)},
         {SDLK_KP_2, SDL_SCANCODE_KP_2, KMOD_NONE, extendedKey(scan::down)},
@@ -110,7 +111,10 @@ TEST_F(KeyboardTest, PrintableKeysTypeTheHostsCharacter) {
 
 TEST_F(KeyboardTest, CharactersWithoutAPcCodeAreDropped) {
     type(SDLK_e, SDL_SCANCODE_E, "\xC3\xA9", 0.0);  // é
-    text("a\xE2\x82\xAC" "b", 0.1);                 // an input method's text: a € b
+    text(
+        "a\xE2\x82\xAC"
+        "b",
+        0.1);  // an input method's text: a € b
     EXPECT_EQ(taken(), (std::vector<Key>{"a", "b"}));
 }
 
@@ -121,7 +125,7 @@ TEST_F(KeyboardTest, ModifiersAndHostKeysTypeNothing) {
     down(SDLK_RETURN, SDL_SCANCODE_RETURN, 0.0, KMOD_LALT);
     down(SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN, 0.0);
     for (const auto& [sym, scancode] : {std::pair{SDLK_F9, SDL_SCANCODE_F9}, std::pair{SDLK_F10, SDL_SCANCODE_F10},
-                                        std::pair{SDLK_F11, SDL_SCANCODE_F11}}) {
+                                        std::pair{SDLK_F11, SDL_SCANCODE_F11}, std::pair{SDLK_F12, SDL_SCANCODE_F12}}) {
         down(sym, scancode, 0.0);
         EXPECT_TRUE(SdlKeyboard::isHostKey(keyEvent(SDL_KEYDOWN, sym, scancode).key)) << SDL_GetKeyName(sym);
     }

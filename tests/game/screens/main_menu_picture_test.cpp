@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "capture/indexed_picture.h"
 #include "capture/png_writer.h"
 #include "capture/screen_reader.h"
 #include "game/screens/enter_main_menu.h"
