@@ -1220,8 +1220,8 @@ class TouchScreen(SiteTest):
             with self.subTest(screen=screen):
                 if screen == 'play':
                     page.touch('1')
-                    page.wait_for(lambda: page.run(self.BOXES)['digits'] == [], 'the keys of play')
-                boxes = page.run(self.BOXES)
+                    page.wait_for(lambda: page.boxes()['digits'] == [], 'the keys of play')
+                boxes = page.boxes()
                 canvas, keys = boxes['canvas'], boxes['keys']
                 used = (canvas[3] - canvas[1]) + (keys[3] - keys[1])
                 self.assertGreaterEqual(used / 844, 0.8, 'the screen and keys leave the phone empty')
@@ -1232,7 +1232,7 @@ class TouchScreen(SiteTest):
         phone = self.open_browser(390, 844, touch=True)
         page = Page(phone, self.url)
         page.touch('1')
-        page.wait_for(lambda: page.run(self.BOXES)['digits'] == [], 'the keys of play')
+        page.wait_for(lambda: page.boxes()['digits'] == [], 'the keys of play')
         scrolled = 'return Math.round(scrollY)'
         # Outside them, on the help, a swipe scrolls the page, where the driver's touches pan at all.
         page.run('scrollTo(0, 400)')
@@ -1330,7 +1330,10 @@ class TouchScreen(SiteTest):
                 caught = 1 if flake[0] > 22 else 0
             else:
                 page.touch('ArrowRight' if flake[1] >= target + 6 else 'ArrowLeft')
-        page.wait_frames(2 if caught else 1)
+        # The level's last frame may have gone out already: its end shows a still screen.
+        start, count = page.run('return froze.frameNumber()'), 2 if caught else 1
+        page.wait_for(lambda: page.run('return froze.frameNumber()') >= start + count or 'Flakes left' not in page.text(),
+                      "the game's next frame or the level's end")
         return caught
 
 
