@@ -289,7 +289,9 @@
     Module._froze_web_fill_audio(state, audio.buffer, out.length, audio.context.sampleRate);
     out.set(Module.HEAPF32.subarray(audio.buffer >> 2, (audio.buffer >> 2) + out.length));
     if (audio.tap) audio.tap.push(out.slice());
-    if (!audio.asleep && Module._froze_web_audio_may_sleep(state)) {
+    // A watched record keeps its output awake: it plays at its own speed, and a slow wake would
+    // cut the start of its next sound.
+    if (!audio.asleep && !replaying.active && Module._froze_web_audio_may_sleep(state)) {
       audio.asleep = true;
       audio.context.suspend().catch(() => {});
     }

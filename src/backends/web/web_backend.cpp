@@ -229,7 +229,8 @@ EMSCRIPTEN_KEEPALIVE const char* froze_web_screen_text(WebBackend::State* state)
 // The screen as a screenshot holds it, for the page's PNG: width and height (16 bits each, little
 // endian), the 256 colours, then the pixels' attributes.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* froze_web_screen_picture(WebBackend::State* state) {
-    return state->screen == nullptr ? nullptr : froze::screenPictureBytes(*state->screen);
+    const froze::Screen* screen = state->loop.screen();
+    return screen == nullptr ? nullptr : froze::screenPictureBytes(*screen);
 }
 
 }  // extern "C"
