@@ -49,8 +49,8 @@ void put32(std::string& out, std::int32_t value) {
 }
 
 // A 54-byte header with the given fields and the rest zero, in a sparse file of `fileBytes`.
-bool writeSparsePicture(const std::string& path, std::int32_t pixelDataOffset, std::int32_t width,
-                        std::int32_t height, off_t fileBytes) {
+bool writeSparsePicture(const std::string& path, std::int32_t pixelDataOffset, std::int32_t width, std::int32_t height,
+                        off_t fileBytes) {
     std::string header = "BM";
     put32(header, 0);
     put32(header, 0);
@@ -61,8 +61,8 @@ bool writeSparsePicture(const std::string& path, std::int32_t pixelDataOffset, s
     header.resize(54, '\0');
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    const bool written = write(fd, header.data(), header.size()) == static_cast<ssize_t>(header.size()) &&
-                         ftruncate(fd, fileBytes) == 0;
+    const bool written =
+        write(fd, header.data(), header.size()) == static_cast<ssize_t>(header.size()) && ftruncate(fd, fileBytes) == 0;
     close(fd);
     return written;
 }

@@ -33,8 +33,7 @@ int runChild() {
     };
     try {
         runProgram(program);
-    } catch (const ProgramEnd&) {
-    }
+    } catch (const ProgramEnd&) {}
     return 0;
 }
 
@@ -71,7 +70,6 @@ int main(int argc, char** argv) {
     }
     double worst = 0.0;
     for (const double ms : milliseconds) worst = std::max(worst, ms);
-    std::printf("process start to first frame: median %.1f ms, worst %.1f ms\n", bench::median(milliseconds),
-                worst);
+    std::printf("process start to first frame: median %.1f ms, worst %.1f ms\n", bench::median(milliseconds), worst);
     return 0;
 }

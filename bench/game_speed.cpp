@@ -29,7 +29,8 @@ int main() {
             keys.push("\r");
     };
     machine.setScreenMode(12);
-    const bool withSong = bench::enterGameDirectory() && loadSong(machine, program.song, "froze.qvx") == SongLoad::Loaded;
+    const bool withSong =
+        bench::enterGameDirectory() && loadSong(machine, program.song, "froze.qvx") == SongLoad::Loaded;
     program.settings.speedSetting = 8.0f;
     program.settings.difficulty = 1.0f;
     program.settings.levelNumber = 1;

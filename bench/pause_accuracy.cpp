@@ -67,7 +67,7 @@ int main() {
     std::printf("total: %.4f s for %.1f s of pauses, CPU %.1f%% of one core\n", wall, pauses * length,
                 100.0 * cpu / wall);
     std::printf("peak memory: %.1f MB\n", bench::peakMemoryMb());
-    std::printf("host baseline, %d plain clock_nanosleep calls to the same deadlines: worst error %.3f ms\n",
-                pauses, worstPlainSleepError(pauses, length) * 1000.0);
+    std::printf("host baseline, %d plain clock_nanosleep calls to the same deadlines: worst error %.3f ms\n", pauses,
+                worstPlainSleepError(pauses, length) * 1000.0);
     return 0;
 }

@@ -14,11 +14,10 @@ int main() {
     std::unique_ptr<SdlBackend> backend = bench::openGameWindow("peak_memory");
     if (!backend) return 1;
     // Speed 5, splash, Begin Game, Beginner, the briefing's Enter, a few seconds of play.
-    bench::ScriptedKeys keys(
-        *backend,
-        bench::keysFromTokens({"5", "space", "enter", "enter", "enter", "right", "right", "left", "right",
-                               "right", "left", "left", "right", "right", "right"}),
-        0.4);
+    bench::ScriptedKeys keys(*backend,
+                             bench::keysFromTokens({"5", "space", "enter", "enter", "enter", "right", "right", "left",
+                                                    "right", "right", "left", "left", "right", "right", "right"}),
+                             0.4);
     Machine machine(keys);
     Program program(machine);
     keys.afterRead = [&] {

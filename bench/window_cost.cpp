@@ -76,8 +76,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "window_cost: cannot find the game's window\n");
         return 1;
     }
-    if (fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    else if (width > 0 && height > 0) SDL_SetWindowSize(window, width, height);
+    if (fullscreen)
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    else if (width > 0 && height > 0)
+        SDL_SetWindowSize(window, width, height);
 
     // The speed question, the splash, Practice Game, the practice screen's Enter.
     bench::ScriptedKeys keys(*backend, bench::keysFromTokens({"5", "space", "down", "enter", "enter"}), 0.4);
@@ -86,9 +88,10 @@ int main(int argc, char** argv) {
 
     const char* server = std::getenv("FROZE_XSERVER_PID");
     std::optional<double> serverStart;
-    const std::optional<bench::Stretch> run = bench::measureAfterScript("window_cost", keys, program, 2.0, measured, [&] {
-        if (server) serverStart = processCpuSeconds(server);
-    });
+    const std::optional<bench::Stretch> run =
+        bench::measureAfterScript("window_cost", keys, program, 2.0, measured, [&] {
+            if (server) serverStart = processCpuSeconds(server);
+        });
     if (!run) return 1;
     const double wall = run->wall, cpu = run->cpu;
     int shownWidth = 0, shownHeight = 0;

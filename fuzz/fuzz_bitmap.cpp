@@ -18,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         machine.setScreenMode(12);
         froze::showBitmap(machine, picture);
     } catch (const froze::ProgramEnd&) {
-    } catch (const froze::RuntimeError&) {
-    }
+    } catch (const froze::RuntimeError&) {}
     return 0;
 }

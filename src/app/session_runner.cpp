@@ -65,7 +65,8 @@ private:
     // Said once, however many of its lines were lost.
     void failRecord(ProgramEnd& end) {
         if (!failed_)
-            failAfterTheEnd(end, "cannot write the record " + quote(record_.path(), quotedPath) + ": " + reasonOf(writer_->failure()));
+            failAfterTheEnd(end, "cannot write the record " + quote(record_.path(), quotedPath) + ": " +
+                                     reasonOf(writer_->failure()));
         failed_ = true;
     }
 
@@ -126,7 +127,8 @@ SessionResult runSession(Backend& running, SessionOutputs& outputs, std::optiona
     if (!end.message.empty()) args += " " + end.message;
     if (endTime) machine.traceEventAt(*endTime, "end", args);
     if (!outputs.trace.finishWholeLines()) {
-        complain("cannot write the trace file " + quote(outputs.trace.path(), quotedPath) + ": " + reasonOf(machine.trace().failure()));
+        complain("cannot write the trace file " + quote(outputs.trace.path(), quotedPath) + ": " +
+                 reasonOf(machine.trace().failure()));
         if (end.status == 0) end.status = statusFailure;
     }
     SessionResult result;

@@ -16,7 +16,8 @@ std::optional<std::string> finishWav(WavRecorder& wav, double endTime, OutputFil
     }
     if (whole) return std::nullopt;
     if (!wav.failure().empty()) return "cannot write the WAV file " + quote(path, quotedPath) + ": " + wav.failure();
-    return "the WAV file " + quote(path, quotedPath) + " " + wav.whereTheSoundStops(endTime) + ": the WAV format holds no more";
+    return "the WAV file " + quote(path, quotedPath) + " " + wav.whereTheSoundStops(endTime) +
+           ": the WAV format holds no more";
 }
 
 }  // namespace froze

@@ -105,7 +105,8 @@ template <typename Number>
 std::optional<Decimal> shortestDecimalBetweenEvenGaps(Number value) {
     int exponent = 0;
     if (value < std::numeric_limits<Number>::min() || std::frexp(value, &exponent) == Number(0.5)) return std::nullopt;
-    for (int digits = std::numeric_limits<Number>::digits10; digits <= std::numeric_limits<Number>::max_digits10; ++digits) {
+    for (int digits = std::numeric_limits<Number>::digits10; digits <= std::numeric_limits<Number>::max_digits10;
+         ++digits) {
         const Decimal nearest = roundedDecimal(static_cast<double>(value), digits - 1);
         if (readBack<Number>(nearest.text().c_str()) == value) return nearest;
     }

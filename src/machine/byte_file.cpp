@@ -11,7 +11,9 @@ void ByteFile::open(const std::string& name) {
     close();
     std::int64_t length = 0;
     file_ = openRegularFileForReading(name, length);
-    if (file_) length_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(length, 0, std::numeric_limits<std::int32_t>::max()));
+    if (file_)
+        length_ =
+            static_cast<std::int32_t>(std::clamp<std::int64_t>(length, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
 void ByteFile::close() {

@@ -16,8 +16,8 @@ public:
     void open(const std::string& name);
     void close();
     std::int32_t length() const { return length_; }
-    std::string read(std::int32_t count);       // the next bytes, fewer near the end
-    void skip(std::int32_t count);              // moves on as read() would, without reading
+    std::string read(std::int32_t count);  // the next bytes, fewer near the end
+    void skip(std::int32_t count);         // moves on as read() would, without reading
     std::int32_t nextPosition() const { return position_ + 1; }
     bool atEnd() const { return position_ >= length_; }
 

@@ -58,8 +58,7 @@ std::string tokenOfKey(const Key& key) {
     if (key.size() == 1 && isPrintable(key[0])) return key;
     for (const NamedKey& named : namedKeys())
         if (named.key == key) return std::string(named.name);
-    if (key.size() == 2 && key[0] == '\0')
-        return "ext:" + std::to_string(static_cast<unsigned char>(key[1]));
+    if (key.size() == 2 && key[0] == '\0') return "ext:" + std::to_string(static_cast<unsigned char>(key[1]));
     if (key.size() == 1) return "chr:" + std::to_string(static_cast<unsigned char>(key[0]));
     return "?";
 }

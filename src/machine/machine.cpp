@@ -22,9 +22,7 @@ std::string hexByte(int value) {
 
 }  // namespace
 
-Machine::Machine(Backend& backend, Trace trace) : backend_(backend), trace_(trace) {
-    backend_.attach(screen_, keys_);
-}
+Machine::Machine(Backend& backend, Trace trace) : backend_(backend), trace_(trace) { backend_.attach(screen_, keys_); }
 
 double Machine::traceTime() { return timeOfDayAt(backend_.startTimeOfDay(), backend_.nowForTrace()); }
 

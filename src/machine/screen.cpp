@@ -119,7 +119,8 @@ void Screen::drawFilledBox(int x1, int y1, int x2, int y2, int attribute) {
     for (int y = top; y <= bottom; ++y) {
         std::uint8_t* row = &pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(pixelWidth()) +
                                      static_cast<std::size_t>(left)];
-        if (!anyChange) anyChange = std::find_if(row, row + length, [&](std::uint8_t p) { return p != value; }) != row + length;
+        if (!anyChange)
+            anyChange = std::find_if(row, row + length, [&](std::uint8_t p) { return p != value; }) != row + length;
         std::memset(row, value, length);
     }
     if (anyChange) changed();
@@ -220,7 +221,8 @@ void Screen::renderAttributes(std::vector<std::uint8_t>& out) const {
             const auto background = static_cast<std::uint8_t>((cell.attribute >> 4) & 0x07);
             const std::uint8_t* glyph = font.glyph(cell.character);
             for (int line = 0; line < font.height; ++line) {
-                std::uint8_t* target = out.data() + static_cast<std::size_t>((row * font.height + line) * width + column * 9);
+                std::uint8_t* target =
+                    out.data() + static_cast<std::size_t>((row * font.height + line) * width + column * 9);
                 for (int bit = 0; bit < 8; ++bit) target[bit] = (glyph[line] & (0x80 >> bit)) ? foreground : background;
                 target[8] = carriesIntoNinthColumn(cell.character) ? target[7] : background;
             }

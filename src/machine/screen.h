@@ -57,11 +57,11 @@ public:
     int background() const { return background_; }
 
     // The graphics framebuffer (modes 12, 13): width x height attribute bytes.
-    int pixelWidth() const;   // 640, 320, or 720 for the text screen as shown
-    int pixelHeight() const;  // 480, 200, or 400
+    int pixelWidth() const;                  // 640, 320, or 720 for the text screen as shown
+    int pixelHeight() const;                 // 480, 200, or 400
     std::uint8_t pixel(int x, int y) const;  // graphics modes only; 0 off the screen
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }  // row by row; empty in text mode
-    const TextCell& cell(int row, int column) const;  // text mode only
+    const TextCell& cell(int row, int column) const;                     // text mode only
     const std::array<PaletteColour, 256>& palette() const { return palette_; }
 
     // The unscaled image as shown: one attribute per pixel, pixelWidth() x pixelHeight().

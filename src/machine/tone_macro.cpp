@@ -110,9 +110,15 @@ std::vector<ToneStep> ToneMacroPlayer::parse(std::string_view text) {
     while (!reader.atEnd()) {
         const char command = reader.take();
         switch (command) {
-            case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': {
-                int note = settings.octave * semitonesPerOctave +
-                           semitoneOfLetter[static_cast<std::size_t>(command - 'A')];
+            case 'A':
+            case 'B':
+            case 'C':
+            case 'D':
+            case 'E':
+            case 'F':
+            case 'G': {
+                int note =
+                    settings.octave * semitonesPerOctave + semitoneOfLetter[static_cast<std::size_t>(command - 'A')];
                 if (reader.takeIf('#') || reader.takeIf('+'))
                     ++note;
                 else if (reader.takeIf('-'))
@@ -132,24 +138,12 @@ std::vector<ToneStep> ToneMacroPlayer::parse(std::string_view text) {
                     addNote(number - 1, settings.length);
                 break;
             }
-            case 'P':
-                addPause(reader.numberIn(1, shortestLength));
-                break;
-            case 'O':
-                settings.octave = reader.numberIn(lowestOctave, highestOctave);
-                break;
-            case '<':
-                settings.octave = std::max(settings.octave - 1, lowestOctave);
-                break;
-            case '>':
-                settings.octave = std::min(settings.octave + 1, highestOctave);
-                break;
-            case 'L':
-                settings.length = reader.numberIn(1, shortestLength);
-                break;
-            case 'T':
-                settings.tempo = reader.numberIn(lowestTempo, highestTempo);
-                break;
+            case 'P': addPause(reader.numberIn(1, shortestLength)); break;
+            case 'O': settings.octave = reader.numberIn(lowestOctave, highestOctave); break;
+            case '<': settings.octave = std::max(settings.octave - 1, lowestOctave); break;
+            case '>': settings.octave = std::min(settings.octave + 1, highestOctave); break;
+            case 'L': settings.length = reader.numberIn(1, shortestLength); break;
+            case 'T': settings.tempo = reader.numberIn(lowestTempo, highestTempo); break;
             case 'M':
                 switch (reader.take()) {
                     case 'N': settings.articulation = normalArticulation; break;

@@ -25,8 +25,8 @@ public:
 private:
     struct Settings {
         int octave = 4;
-        int length = 4;  // the default note: 1 whole, 4 quarter, ... 64
-        int tempo = 120;  // quarter notes per minute
+        int length = 4;                   // the default note: 1 whole, 4 quarter, ... 64
+        int tempo = 120;                  // quarter notes per minute
         double articulation = 7.0 / 8.0;  // the part of a note that sounds
         bool foreground = true;
     };

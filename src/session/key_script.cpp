@@ -113,7 +113,8 @@ KeyScript KeyScript::fromFile(const std::string& path) {
     const bool utf16 = text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ||
                        (text.size() >= 2 && (text[0] == '\0' || text[1] == '\0'));
     if (utf16)
-        throw KeyScriptError("key script file " + quote(path, quotedPath) + ": UTF-16 is not supported, save it as UTF-8");
+        throw KeyScriptError("key script file " + quote(path, quotedPath) +
+                             ": UTF-16 is not supported, save it as UTF-8");
     KeyScript script = fromText(text);
     script.sourceFile_ = path;
     return script;
@@ -260,7 +261,8 @@ void KeyScriptPlayer::saveShot(const std::string& file) {
     if (std::optional<std::string> refusal = deviceOutputRefusal(path.string()))
         throw OutputFailure("cannot write the screenshot " + quote(path.string(), quotedPath) + ": " + *refusal);
     if (!writeScreenPng(*screen_, path.string()))
-        throw OutputFailure("cannot write the screenshot " + quote(path.string(), quotedPath) + ": " + std::strerror(errno));
+        throw OutputFailure("cannot write the screenshot " + quote(path.string(), quotedPath) + ": " +
+                            std::strerror(errno));
 }
 
 }  // namespace froze

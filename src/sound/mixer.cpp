@@ -113,9 +113,9 @@ struct Mixer::State {
 
     void apply(const Event& event) {
         switch (event.kind) {
-        case Event::Kind::Fm: chip.write(event.reg, event.value); break;
-        case Event::Kind::ToneOn: speaker.start(event.tone, event.frequency); break;
-        case Event::Kind::ToneOff: speaker.stop(event.tone); break;
+            case Event::Kind::Fm: chip.write(event.reg, event.value); break;
+            case Event::Kind::ToneOn: speaker.start(event.tone, event.frequency); break;
+            case Event::Kind::ToneOff: speaker.stop(event.tone); break;
         }
     }
 

@@ -12,8 +12,8 @@ class Mixer;
 inline constexpr double resyncTolerance = 0.05;
 
 struct StreamResync {
-    bool holdBack = false;       // ahead of program time: the output plays silence meanwhile
-    std::size_t catchUp = 0;     // behind: samples to bring the mixer on first
+    bool holdBack = false;    // ahead of program time: the output plays silence meanwhile
+    std::size_t catchUp = 0;  // behind: samples to bring the mixer on first
 };
 
 // What a stream heard up to `streamTime` does at program time `now`.

@@ -25,13 +25,13 @@ std::string waveHeader(std::uint64_t samples) {
     std::string header = "RIFF";
     appendLittleEndian(header, static_cast<std::uint32_t>(headerBytes - 8) + dataBytes, 4);
     header += "WAVEfmt ";
-    appendLittleEndian(header, 16, 4);                                    // fmt chunk size
-    appendLittleEndian(header, 1, 2);                                     // PCM
-    appendLittleEndian(header, 1, 2);                                     // mono
+    appendLittleEndian(header, 16, 4);  // fmt chunk size
+    appendLittleEndian(header, 1, 2);   // PCM
+    appendLittleEndian(header, 1, 2);   // mono
     appendLittleEndian(header, Mixer::sampleRate, 4);
     appendLittleEndian(header, Mixer::sampleRate * bytesPerSample, 4);  // bytes per second
-    appendLittleEndian(header, bytesPerSample, 2);                        // block align
-    appendLittleEndian(header, 16, 2);                                    // bits per sample
+    appendLittleEndian(header, bytesPerSample, 2);                      // block align
+    appendLittleEndian(header, 16, 2);                                  // bits per sample
     header += "data";
     appendLittleEndian(header, dataBytes, 4);
     return header;

@@ -39,7 +39,8 @@ PngContents readPng(const std::string& path) {
         png_colorp colours = nullptr;
         int count = 0;
         if (png_get_PLTE(png, info, &colours, &count) != 0)
-            for (int i = 0; i < count; ++i) contents.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+            for (int i = 0; i < count; ++i)
+                contents.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
         png_set_packing(png);
         png_read_update_info(png, info);
         contents.rows.assign(contents.height, std::vector<png_byte>(png_get_rowbytes(png, info)));

@@ -14,7 +14,8 @@ namespace {
 std::string cellText(const std::string& row, int column) { return testing::textCellRange(row, column, 1); }
 
 std::string cellAttribute(const Screen& screen, int row, int column) {
-    return readAttributeRows(screen)[static_cast<std::size_t>(row - 1)].substr(static_cast<std::size_t>(column - 1) * 2, 2);
+    return readAttributeRows(screen)[static_cast<std::size_t>(row - 1)].substr(static_cast<std::size_t>(column - 1) * 2,
+                                                                               2);
 }
 
 TEST(ScreenReader, GlyphsReadBackAsTheirCharactersInBothGraphicsModes) {
@@ -45,7 +46,7 @@ TEST(ScreenReader, CellsThatShowNoSingleGlyphAreUnreadable) {
     screen.setMode(12);
     screen.setTextColour(15);
     screen.printText("AB", false);
-    screen.plotPixel(0, 0, 15);  // not a glyph any more
+    screen.plotPixel(0, 0, 15);   // not a glyph any more
     screen.plotPixel(15, 15, 4);  // two colours in one cell
     const std::string row = readTextRows(screen)[0];
     EXPECT_EQ(cellText(row, 1), "░");

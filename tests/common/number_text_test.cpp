@@ -35,21 +35,21 @@ TEST(ShortestFloatText, MatchesTheLibrarysShortestForm) {
         ASSERT_EQ(shortestFloatText(seed), libraryText(seed)) << hundredths;
     }
     const float edgeCases[] = {0.0f,
-                             -0.0f,
-                             1.0f,
-                             -1.0f,
-                             0.1f,
-                             1e-7f,
-                             123456789.0f,
-                             1e10f,
-                             3e38f,
-                             std::numeric_limits<float>::max(),
-                             std::numeric_limits<float>::min(),
-                             std::numeric_limits<float>::denorm_min(),
-                             16777216.0f,
-                             1e22f,
-                             std::numeric_limits<float>::infinity(),
-                             -std::numeric_limits<float>::infinity()};
+                               -0.0f,
+                               1.0f,
+                               -1.0f,
+                               0.1f,
+                               1e-7f,
+                               123456789.0f,
+                               1e10f,
+                               3e38f,
+                               std::numeric_limits<float>::max(),
+                               std::numeric_limits<float>::min(),
+                               std::numeric_limits<float>::denorm_min(),
+                               16777216.0f,
+                               1e22f,
+                               std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity()};
     for (const float value : edgeCases) EXPECT_EQ(shortestFloatText(value), libraryText(value)) << value;
     std::mt19937 random(7);
     for (int i = 0; i < 300000; ++i) {
@@ -82,16 +82,16 @@ TEST(ShortestDoubleText, MatchesTheLibrarysShortestForm) {
         ASSERT_EQ(shortestDoubleText(value), libraryText(value)) << libraryText(value);
     }
     const double edgeCases[] = {0.0,
-                              -0.0,
-                              0.1,
-                              1e23,
-                              9007199254740993.0,
-                              5e-324,
-                              1.7976931348623157e308,
-                              33056.265173879,
-                              0.007034447000023647,
-                              1e22,
-                              123456789012345678.0};
+                                -0.0,
+                                0.1,
+                                1e23,
+                                9007199254740993.0,
+                                5e-324,
+                                1.7976931348623157e308,
+                                33056.265173879,
+                                0.007034447000023647,
+                                1e22,
+                                123456789012345678.0};
     for (const double value : edgeCases) EXPECT_EQ(shortestDoubleText(value), libraryText(value)) << value;
     // Powers of two sit where the gap to the next value below is half the gap above.
     for (int power = -1074; power <= 1023; ++power) {

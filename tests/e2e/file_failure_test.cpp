@@ -101,10 +101,8 @@ TEST(FileFailure, ATitlePictureThatIsALinkIsReadThroughButNeverRemoved) {
         bool readable;
     };
     const LinkCase cases[] = {
-        {"link_to_zero", "/dev/zero", false},
-        {"link_to_folder", ".", false},
-        {"link_to_empty", "empty.bmp", false},
-        {"link_dangling", "gone.bmp", false},
+        {"link_to_zero", "/dev/zero", false},     {"link_to_folder", ".", false},
+        {"link_to_empty", "empty.bmp", false},    {"link_dangling", "gone.bmp", false},
         {"link_to_picture", "picture.bmp", true},
     };
     for (const LinkCase& c : cases) {

@@ -26,7 +26,8 @@ class InstalledGame {
 public:
     explicit InstalledGame(const std::string& name) : temp_("installed-" + name), root_(temp_.path()) {
         // Open to every user, as an installed game is: a test runs it as another one too.
-        fs::permissions(root_, fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+        fs::permissions(root_,
+                        fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
                         fs::perm_options::add);
         fs::create_directories(prefix() / "games");
         fs::create_directories(files());

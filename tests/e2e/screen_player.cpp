@@ -263,9 +263,7 @@ LevelEnd ScreenPlayer::finishLevel() {
 
     switch (end) {
         case LevelEnd::NextLevel:
-        case LevelEnd::SameLevel:
-            expectBriefing();
-            break;
+        case LevelEnd::SameLevel: expectBriefing(); break;
         case LevelEnd::Lost:
             expect(screen_.mode == 12, "the lose screen is not in mode 12") && expectText(15, 30, "YOU LOSE!!!!!!!!!");
             break;
@@ -273,8 +271,7 @@ LevelEnd ScreenPlayer::finishLevel() {
             expect(screen_.mode == 12, "the win screen is not in mode 12") &&
                 expect(cellsAt(screen_, 8, 33, 11) != "Next Level:", "a briefing follows the last level");
             break;
-        case LevelEnd::Unexpected:
-            break;
+        case LevelEnd::Unexpected: break;
     }
     return failed_ ? LevelEnd::Unexpected : end;
 }

@@ -12,7 +12,9 @@
 namespace froze {
 namespace {
 
-void say(const std::string& text) { ASSERT_EQ(write(STDERR_FILENO, text.data(), text.size()), static_cast<ssize_t>(text.size())); }
+void say(const std::string& text) {
+    ASSERT_EQ(write(STDERR_FILENO, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
 
 TEST(StandardErrorMutedTest, WritesWhileItLivesGoNowhereAndStandardErrorComesBack) {
     const testing::TempFolder folder("muted");

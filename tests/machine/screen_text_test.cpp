@@ -183,8 +183,8 @@ TEST(ScreenText, PrintNumberWritesSignDigitsBlankAndEndsTheLine) {
         std::int16_t n;
         std::string shown;
     };
-    for (const Case& c : {Case{0, " 0 "}, Case{7, " 7 "}, Case{-50, "-50 "}, Case{-32768, "-32768 "},
-                          Case{32767, " 32767 "}}) {
+    for (const Case& c :
+         {Case{0, " 0 "}, Case{7, " 7 "}, Case{-50, "-50 "}, Case{-32768, "-32768 "}, Case{32767, " 32767 "}}) {
         Screen screen = screenInMode(12);
         screen.moveCursor(2, 1);
         screen.printText("n:", false);
@@ -236,21 +236,25 @@ TEST(ScreenText, TextModeCellsAreNinePixelsWideWithLineDrawingCarriedOn) {
     const auto at = [&](int x, int y) { return image[static_cast<std::size_t>(y * 720 + x)]; };
     const int middle = 7;  // the line of ─
     EXPECT_EQ(at(7, middle), 14);
-    EXPECT_EQ(at(8, middle), 14);  // ─ carries its eighth column on
+    EXPECT_EQ(at(8, middle), 14);      // ─ carries its eighth column on
     EXPECT_EQ(at(9 + 8, middle), 14);  // █ too
     EXPECT_EQ(at(18 + 8, middle), 1);  // ░ is not a line-drawing character
-    EXPECT_EQ(at(27, 4), 14);  // M starts at pixel 27
+    EXPECT_EQ(at(27, 4), 14);          // M starts at pixel 27
     EXPECT_EQ(at(27 + 8, 4), 1);
 }
 
 TEST(ScreenText, OnlyLineDrawingCharactersCarryIntoTheNinthColumn) {
-    for (const auto& [code, carried] : {std::pair<std::uint8_t, bool>{0xBF, false}, {0xC0, true}, {0xDF, true},
-                                        {0xE0, false}, {0x00, false}, {0xFF, false}})
+    for (const auto& [code, carried] : {std::pair<std::uint8_t, bool>{0xBF, false},
+                                        {0xC0, true},
+                                        {0xDF, true},
+                                        {0xE0, false},
+                                        {0x00, false},
+                                        {0xFF, false}})
         EXPECT_EQ(carriesIntoNinthColumn(code), carried) << static_cast<int>(code);
 
     // On the screen, with glyphs that all reach their eighth column.
-    for (const auto& [code, carried] : {std::pair<std::uint8_t, bool>{0xB2, false}, {0xC0, true}, {0xDF, true},
-                                        {0xEC, false}}) {
+    for (const auto& [code, carried] :
+         {std::pair<std::uint8_t, bool>{0xB2, false}, {0xC0, true}, {0xDF, true}, {0xEC, false}}) {
         SCOPED_TRACE(static_cast<int>(code));
         Screen screen;
         screen.setTextColour(14, 1);

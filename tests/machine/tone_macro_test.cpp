@@ -22,11 +22,15 @@ struct LengthCase {
 
 TEST(ToneMacroTest, NotesAndPausesLastTheirLength) {
     const std::vector<LengthCase> cases{
-        {"p14", 1.0 / 7.0},   {"p55", 2.0 / 55.0},  {"p20", 0.1},        {"P64", 2.0 / 64.0},
-        {"c", 0.5},           {"c8", 0.25},         {"c.", 0.75},        {"c8..", 0.25 * 2.25},
-        {"p4.", 0.75},        {"l16 c", 0.125},     {"l2 c4", 0.5},      {"t240 c", 0.25},
-        {"t32 l1 c", 7.5},    {"t255 p64", 240.0 / 255.0 / 64.0},     {"l8 n30", 0.25},
-        {"n0", 0.5},          {"n0.", 0.75},        {"  c  1 6 ", 0.125},
+        {"p14", 1.0 / 7.0}, {"p55", 2.0 / 55.0},
+        {"p20", 0.1},       {"P64", 2.0 / 64.0},
+        {"c", 0.5},         {"c8", 0.25},
+        {"c.", 0.75},       {"c8..", 0.25 * 2.25},
+        {"p4.", 0.75},      {"l16 c", 0.125},
+        {"l2 c4", 0.5},     {"t240 c", 0.25},
+        {"t32 l1 c", 7.5},  {"t255 p64", 240.0 / 255.0 / 64.0},
+        {"l8 n30", 0.25},   {"n0", 0.5},
+        {"n0.", 0.75},      {"  c  1 6 ", 0.125},
     };
     for (const LengthCase& c : cases) {
         ToneMacroPlayer player;
@@ -41,10 +45,10 @@ struct PitchCase {
 
 TEST(ToneMacroTest, NotesSoundAtTheirPitch) {
     const std::vector<PitchCase> cases{
-        {"o2 c", 261.63},  {"o4 d", 1174.66}, {"o2 e", 329.63},  {"o2 a", 440.0},   {"O3A", 880.0},
-        {"o2 c#", 277.18}, {"o2 c+", 277.18}, {"o2 d-", 277.18}, {"o2 e#", 349.23}, {"o2 c-", 246.94},
-        {"o2 b#", 523.25}, {"o0 c", 65.41},   {"o6 b", 7902.13}, {"n1", 65.41},     {"n34", 440.0},
-        {"N84", 7902.13},  {"o0 <<c", 65.41}, {"o6 >>b", 7902.13}, {"o3 <a", 440.0}, {"o1 >a", 440.0},
+        {"o2 c", 261.63},  {"o4 d", 1174.66}, {"o2 e", 329.63},    {"o2 a", 440.0},   {"O3A", 880.0},
+        {"o2 c#", 277.18}, {"o2 c+", 277.18}, {"o2 d-", 277.18},   {"o2 e#", 349.23}, {"o2 c-", 246.94},
+        {"o2 b#", 523.25}, {"o0 c", 65.41},   {"o6 b", 7902.13},   {"n1", 65.41},     {"n34", 440.0},
+        {"N84", 7902.13},  {"o0 <<c", 65.41}, {"o6 >>b", 7902.13}, {"o3 <a", 440.0},  {"o1 >a", 440.0},
     };
     for (const PitchCase& c : cases) {
         ToneMacroPlayer player;
@@ -91,9 +95,37 @@ TEST(ToneMacroTest, ForegroundAndBackgroundApplyToTheStepsThatFollow) {
 
 TEST(ToneMacroTest, MalformedStringsRaiseAndChangeNothing) {
     const std::vector<std::string> malformed{
-        "h",     "x",  "xc;",  "o=5;", "c;",  "4",   ".",    "c.#", "#",   "o",   "o7",   "o-1",
-        "l",     "l0", "l65",  "t",    "t31", "t256", "p",   "p0",  "p65", "n",   "n85",  "c0",
-        "c65",   "m",  "mx",   "o0 c-", "o6 b#", "c\t", "o99999999999",
+        "h",
+        "x",
+        "xc;",
+        "o=5;",
+        "c;",
+        "4",
+        ".",
+        "c.#",
+        "#",
+        "o",
+        "o7",
+        "o-1",
+        "l",
+        "l0",
+        "l65",
+        "t",
+        "t31",
+        "t256",
+        "p",
+        "p0",
+        "p65",
+        "n",
+        "n85",
+        "c0",
+        "c65",
+        "m",
+        "mx",
+        "o0 c-",
+        "o6 b#",
+        "c\t",
+        "o99999999999",
         "c" + std::string(30, '.'),
     };
     ToneMacroPlayer player;

@@ -59,14 +59,17 @@ TEST(Replay, AHeadlessSessionReplaysToTheSameTraceWavAndScreen) {
         replay(folder, folder / "game.record", {"--trace", folder / "again.trace", "--wav", folder / "again.wav"});
     EXPECT_EQ(replayed.status, 0) << replayed.err;
     EXPECT_EQ(replayed.err, "");
-    EXPECT_EQ(linesOf(testing::readWholeFile(folder / "again.trace")), linesOf(testing::readWholeFile(folder / "game.trace")));
-    EXPECT_TRUE(testing::readWholeFile(folder / "again.wav") == testing::readWholeFile(folder / "game.wav")) << "the WAV files differ";
+    EXPECT_EQ(linesOf(testing::readWholeFile(folder / "again.trace")),
+              linesOf(testing::readWholeFile(folder / "game.trace")));
+    EXPECT_TRUE(testing::readWholeFile(folder / "again.wav") == testing::readWholeFile(folder / "game.wav"))
+        << "the WAV files differ";
     EXPECT_EQ(replayed.out, recorded.out);
 
     // Recorded without a trace, replayed with one: the trace does not depend on being written.
     ASSERT_EQ(recordSession(folder, {"--record", folder / "untraced.record"}).status, 0);
     ASSERT_EQ(replay(folder, folder / "untraced.record", {"--trace", folder / "untraced.trace"}).status, 0);
-    EXPECT_EQ(linesOf(testing::readWholeFile(folder / "untraced.trace")), linesOf(testing::readWholeFile(folder / "game.trace")));
+    EXPECT_EQ(linesOf(testing::readWholeFile(folder / "untraced.trace")),
+              linesOf(testing::readWholeFile(folder / "game.trace")));
 }
 
 TEST(Replay, ARecordCutShortByAKilledProgramReplaysAsFarAsItGoes) {

@@ -55,13 +55,13 @@ TEST(KeyScriptToken, EveryNamedKeyHasItsPcCodeBothWays) {
     auto ascii = [](int code) { return Key(1, static_cast<char>(code)); };
     auto extended = [](int code) { return Key{'\0', static_cast<char>(code)}; };
     const std::pair<const char*, Key> keys[] = {
-        {"enter", ascii(13)},     {"space", ascii(32)},     {"esc", ascii(27)},       {"tab", ascii(9)},
-        {"backspace", ascii(8)},  {"up", extended(72)},     {"down", extended(80)},   {"left", extended(75)},
-        {"right", extended(77)},  {"home", extended(71)},   {"end", extended(79)},    {"pgup", extended(73)},
-        {"pgdn", extended(81)},   {"ins", extended(82)},    {"del", extended(83)},    {"f1", extended(59)},
-        {"f2", extended(60)},     {"f3", extended(61)},     {"f4", extended(62)},     {"f5", extended(63)},
-        {"f6", extended(64)},     {"f7", extended(65)},     {"f8", extended(66)},     {"f9", extended(67)},
-        {"f10", extended(68)},    {"f11", extended(133)},   {"f12", extended(134)},
+        {"enter", ascii(13)},    {"space", ascii(32)},   {"esc", ascii(27)},     {"tab", ascii(9)},
+        {"backspace", ascii(8)}, {"up", extended(72)},   {"down", extended(80)}, {"left", extended(75)},
+        {"right", extended(77)}, {"home", extended(71)}, {"end", extended(79)},  {"pgup", extended(73)},
+        {"pgdn", extended(81)},  {"ins", extended(82)},  {"del", extended(83)},  {"f1", extended(59)},
+        {"f2", extended(60)},    {"f3", extended(61)},   {"f4", extended(62)},   {"f5", extended(63)},
+        {"f6", extended(64)},    {"f7", extended(65)},   {"f8", extended(66)},   {"f9", extended(67)},
+        {"f10", extended(68)},   {"f11", extended(133)}, {"f12", extended(134)},
     };
     for (const auto& [name, key] : keys) {
         SCOPED_TRACE(name);
@@ -71,8 +71,9 @@ TEST(KeyScriptToken, EveryNamedKeyHasItsPcCodeBothWays) {
 }
 
 TEST(KeyScriptToken, RejectsMalformedTokensNamingThem) {
-    for (const char* token : {"Enter", "ab", "é", "up*0", "up*", "up*x", "up*-1", "up*99999999999", "a*2*3",
-                              "wait:", "wait:*2", "wait:-1", "wait:1s", "wait:nan", "wait:inf", "wait:86401", "shot:", "shot:*2"}) {
+    for (const char* token :
+         {"Enter", "ab", "é", "up*0", "up*", "up*x", "up*-1", "up*99999999999", "a*2*3", "wait:", "wait:*2", "wait:-1",
+          "wait:1s", "wait:nan", "wait:inf", "wait:86401", "shot:", "shot:*2"}) {
         SCOPED_TRACE(token);
         try {
             parseScriptToken(token);

@@ -16,8 +16,8 @@ using testing::SongFile;
 
 TEST(SongText, PrintingAndCompilingGivesTheSameFileBack) {
     std::vector<SongFile> files(7);
-    files[0].body = {253, 25, 254, 4, 255, 25, 255, 25, 255, 25, 17, 68, 18, 69, 70, 20, 71, 21,
-                     65, 15, 66, 67, 67, 67, 67, 255, 50, 0, 0, 0, 251};
+    files[0].body = {253, 25, 254, 4,  255, 25, 255, 25, 255, 25,  17, 68, 18, 69, 70, 20,
+                     71,  21, 65,  15, 66,  67, 67,  67, 67,  255, 50, 0,  0,  0,  251};
     files[1].trackCount = 3;  // a last row that stops after track 2, and an odd last byte
     files[1].body = {254, 4, 252, 301, 255, 300, 65, 15, 253};
     files[1].extraBytes = "\x81";
@@ -57,8 +57,8 @@ block 3 a
     expected.trackCount = 2;
     expected.voiceValues = {0x21, 0, 0xF2, 0x154, 1, 0x1A, 242, 0x53};
     expected.enabled = {1, 0};
-    const std::vector<std::int16_t> melody{253, 25, 254, 4, 255, 25, 17, 68, 18, 69, 70, 20, 70, 20,
-                                           71, 71, 0,   255, 50, 252, 301, 251};
+    const std::vector<std::int16_t> melody{253, 25, 254, 4,  255, 25, 17,  68, 18,  69,  70,
+                                           20,  70, 20,  71, 71,  0,  255, 50, 252, 301, 251};
     const std::vector<std::int16_t> bass{254, 3, 65};
     for (std::size_t row = 0; row < melody.size(); ++row) {
         expected.body.push_back(melody[row]);

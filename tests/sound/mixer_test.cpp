@@ -160,7 +160,8 @@ TEST(MixerTest, ProgramThreadAndAudioThreadRunTogether) {
         writeSineVoice(mixer, 0.0);
         for (std::size_t i = 0; i < writes; ++i) {
             mixer.fmWrite(static_cast<double>(i) * 1e-4, 0xB0, i % 2 ? 0x32 : 0x12);
-            if (i % 1000 == 0) mixer.speakerTone(static_cast<double>(i) * 1e-4, static_cast<double>(i) * 1e-4 + 0.01, 880.0);
+            if (i % 1000 == 0)
+                mixer.speakerTone(static_cast<double>(i) * 1e-4, static_cast<double>(i) * 1e-4 + 0.01, 880.0);
         }
     });
     std::vector<std::int16_t> block(512);

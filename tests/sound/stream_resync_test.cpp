@@ -21,12 +21,8 @@ TEST(StreamResyncTest, AStreamStrayingTooFarFromProgramTimeIsSetRight) {
     };
     // Program time 10 s; the tolerance is 50 ms either way.
     const Case cases[] = {
-        {10.0, false, 0},
-        {10.049, false, 0},
-        {9.951, false, 0},
-        {10.051, true, 0},
-        {9.9, false, samplesOf(0.1)},
-        {0.0, false, samplesOf(10.0)},
+        {10.0, false, 0},  {10.049, false, 0},           {9.951, false, 0},
+        {10.051, true, 0}, {9.9, false, samplesOf(0.1)}, {0.0, false, samplesOf(10.0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.streamTime);

@@ -38,5 +38,4 @@ BmpFixture testPicture(int width, int height);
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 
-
 }  // namespace froze::testing

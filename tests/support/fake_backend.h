@@ -65,9 +65,7 @@ protected:
 
 private:
     struct RecordingSink : SoundSink {
-        void fmWrite(double time, std::uint8_t reg, std::uint8_t value) override {
-            fm.push_back({time, reg, value});
-        }
+        void fmWrite(double time, std::uint8_t reg, std::uint8_t value) override { fm.push_back({time, reg, value}); }
         void speakerTone(double start, double end, double frequency) override {
             tones.push_back({start, end, frequency});
         }
@@ -89,8 +87,8 @@ template <class Run>
         run();
     } catch (const ProgramEnd& end) {
         if (end.status == 0 && end.message == keysUsedUp) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the program ended with status " << end.status << " ('"
-                                             << end.message << "') before the keys ran out";
+        return ::testing::AssertionFailure() << "the program ended with status " << end.status << " ('" << end.message
+                                             << "') before the keys ran out";
     }
     return ::testing::AssertionFailure() << "it returned while keys were left";
 }

@@ -117,8 +117,8 @@ private:
         int expected = pendingMove_->from + pendingMove_->step;
         if (expected < 5) expected = 75;
         if (expected > 75) expected = 5;
-        EXPECT_EQ(view.targetColumn, expected) << "target moved by " << pendingMove_->step << " from "
-                                               << pendingMove_->from;
+        EXPECT_EQ(view.targetColumn, expected)
+            << "target moved by " << pendingMove_->step << " from " << pendingMove_->from;
         pendingMove_.reset();
     }
     std::optional<Move> pendingMove_;

@@ -17,8 +17,7 @@ struct RunResult {
 // it `input` on standard input and collects its output. A run that takes longer than
 // `timeoutSeconds` is killed.
 RunResult runExecutable(const std::string& executable, const std::vector<std::string>& arguments,
-                        const std::string& input, const std::string& workingDirectory,
-                        double timeoutSeconds = 60);
+                        const std::string& input, const std::string& workingDirectory, double timeoutSeconds = 60);
 
 // A running program to talk to: write to its standard input, read its standard output back.
 class RunningProgram {

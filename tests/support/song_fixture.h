@@ -19,7 +19,7 @@ struct SongFile {
     std::int16_t trackCount = 1;
     std::vector<std::int16_t> voiceValues;  // 8 per track; zeros when left short
     std::int16_t songLength = 10;
-    std::vector<std::int16_t> enabled;      // 1 per track; on when left short
+    std::vector<std::int16_t> enabled;  // 1 per track; on when left short
     std::vector<std::int16_t> body;
     std::string extraBytes;
 
@@ -38,7 +38,6 @@ struct SongFile {
 
     static void put(std::string& out, std::int16_t value) { appendInt16LittleEndian(out, value); }
 };
-
 
 // A loaded song of `tracks` tracks at row 1, built without a file; rows are given row by row.
 inline SongState songOf(int tracks, int songLength, const std::vector<std::vector<std::int16_t>>& rows) {

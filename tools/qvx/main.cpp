@@ -47,8 +47,7 @@ std::optional<double> numberUpTo(const std::string& text, double highest) {
         std::size_t used = 0;
         const double value = std::stod(text, &used);
         if (used == text.size() && value > 0 && value <= highest) return value;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     return std::nullopt;
 }
 

@@ -77,8 +77,8 @@ std::optional<long long> parseNumber(std::string_view text) {
 long long numberIn(const Token& token, long long low, long long high, std::string_view what) {
     const std::optional<long long> value = parseNumber(token.text);
     if (!value || *value < low || *value > high)
-        throw SongTextError(token.line, std::string(what) + " must be a number from " + std::to_string(low) +
-                                            " to " + std::to_string(high) + ", not '" + token.text + "'");
+        throw SongTextError(token.line, std::string(what) + " must be a number from " + std::to_string(low) + " to " +
+                                            std::to_string(high) + ", not '" + token.text + "'");
     return *value;
 }
 
@@ -149,8 +149,7 @@ private:
         const std::size_t star = token.text.find('*');
         if (star == std::string::npos) return {lowered(token.text), 1};
         const Token count{token.text.substr(star + 1), token.line};
-        return {lowered(token.text.substr(0, star)),
-                static_cast<int>(numberIn(count, 1, maxRepeat, "a repeat count"))};
+        return {lowered(token.text.substr(0, star)), static_cast<int>(numberIn(count, 1, maxRepeat, "a repeat count"))};
     }
 
     void parseSequence(std::vector<std::int16_t>& entries, const Token* opening) {
@@ -170,11 +169,11 @@ private:
             }
             if (token.text.starts_with("]")) {
                 if (!opening) throw SongTextError(token.line, "']' without a '[' before it");
-                groupRepeat_ = token.text == "]" ? 1
-                                                 : static_cast<int>(numberIn(
-                                                       {token.text.substr(token.text.starts_with("]*") ? 2 : 1),
-                                                        token.line},
-                                                       1, maxRepeat, "a repeat count"));
+                groupRepeat_ = token.text == "]"
+                                   ? 1
+                                   : static_cast<int>(
+                                         numberIn({token.text.substr(token.text.starts_with("]*") ? 2 : 1), token.line},
+                                                  1, maxRepeat, "a repeat count"));
                 return;
             }
             parseWord(entries, token);
@@ -425,8 +424,7 @@ std::vector<std::string> countedRuns(const std::vector<std::string>& words) {
 std::string printSongText(std::string_view file) {
     if (file.size() < trackCountOffset || file.substr(0, magic.size()) != magic)
         throw SongTextError(0, "not a song file: it does not begin with the song magic");
-    if (file.size() < headerBytes(0))
-        throw SongTextError(0, "not a song file: it ends inside the header");
+    if (file.size() < headerBytes(0)) throw SongTextError(0, "not a song file: it ends inside the header");
     const int n = trackCountIn(file);
     if (n < 1 || n > maxTracks) throw SongTextError(0, "not a song file: " + std::to_string(n) + " tracks");
     if (file.size() < headerBytes(n)) throw SongTextError(0, "not a song file: it ends inside the header");

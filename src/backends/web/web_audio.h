@@ -42,8 +42,8 @@ private:
     std::vector<std::int16_t> source_;  // rendered, not yet played; source_[0] at position_ 0
     double position_ = 0.0;             // in source samples, from source_[0]
     double latency_ = 0.0;
-    double lastEventEnd_ = -1.0;        // program time of the latest event written
-    double silentSince_ = -1.0;         // stream time from which every sample was exactly zero
+    double lastEventEnd_ = -1.0;  // program time of the latest event written
+    double silentSince_ = -1.0;   // stream time from which every sample was exactly zero
     bool asleep_ = false;
     std::function<void()> wake_;
 };

@@ -116,7 +116,8 @@ bool RendererPicture::show(const ShownFrame& frame, const std::vector<PixelRect>
     const std::vector<PixelRect> whole{PixelRect{0, 0, width, height}};
     for (const PixelRect& rect : everything ? whole : changed) {
         const SDL_Rect area{rect.x, rect.y, rect.width, rect.height};
-        const std::uint32_t* first = frame.pixels().data() + static_cast<std::size_t>(rect.y) * static_cast<std::size_t>(width) +
+        const std::uint32_t* first = frame.pixels().data() +
+                                     static_cast<std::size_t>(rect.y) * static_cast<std::size_t>(width) +
                                      static_cast<std::size_t>(rect.x);
         SDL_UpdateTexture(frame_, &area, first, width * 4);
         targetDirty_ = true;
@@ -128,8 +129,7 @@ bool RendererPicture::show(const ShownFrame& frame, const std::vector<PixelRect>
     const int maxFactorY = maxTextureHeight_ > 0 ? maxTextureHeight_ / height : INT_MAX;
     const PictureLayout layout = layoutPicture(width, height, outputWidth, outputHeight, maxFactorX, maxFactorY);
     SDL_Texture* picture = frame_;
-    if (SDL_RenderTargetSupported(renderer_) &&
-        prepareTarget(width * layout.factorX, height * layout.factorY)) {
+    if (SDL_RenderTargetSupported(renderer_) && prepareTarget(width * layout.factorX, height * layout.factorY)) {
         if (targetDirty_) {
             SDL_SetRenderTarget(renderer_, target_);
             SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);

@@ -46,8 +46,7 @@ bool SdlAudio::open(std::string& why) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    stream_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, Mixer::sampleRate, granted_.format, granted_.channels,
-                                 granted_.freq);
+    stream_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, Mixer::sampleRate, granted_.format, granted_.channels, granted_.freq);
     if (stream_ == nullptr) {
         why = SDL_GetError();
         SDL_CloseAudioDevice(device_);
@@ -62,7 +61,9 @@ bool SdlAudio::open(std::string& why) {
     return true;
 }
 
-void SDLCALL SdlAudio::fill(void* self, Uint8* stream, int length) { static_cast<SdlAudio*>(self)->fill(stream, length); }
+void SDLCALL SdlAudio::fill(void* self, Uint8* stream, int length) {
+    static_cast<SdlAudio*>(self)->fill(stream, length);
+}
 
 void SdlAudio::renderIntoStream(std::size_t frames) {
     block_.resize(frames);
@@ -84,12 +85,13 @@ void SdlAudio::fill(Uint8* out, int length) {
     const int frameBytes = SDL_AUDIO_BITSIZE(granted_.format) / 8 * granted_.channels;
     while (SDL_AudioStreamAvailable(stream_) < length) {
         const int missingFrames = (length - SDL_AudioStreamAvailable(stream_)) / frameBytes + 1;
-        const auto frames = static_cast<std::size_t>(
-            static_cast<double>(missingFrames) * Mixer::sampleRate / granted_.freq + 16);
+        const auto frames =
+            static_cast<std::size_t>(static_cast<double>(missingFrames) * Mixer::sampleRate / granted_.freq + 16);
         renderIntoStream(frames);
     }
     const int got = SDL_AudioStreamGet(stream_, out, length);
-    if (got < length) std::memset(out + std::max(got, 0), granted_.silence, static_cast<std::size_t>(length - std::max(got, 0)));
+    if (got < length)
+        std::memset(out + std::max(got, 0), granted_.silence, static_cast<std::size_t>(length - std::max(got, 0)));
 }
 
 }  // namespace froze

@@ -9,12 +9,19 @@ namespace froze {
 
 bool SdlKeyboard::isModifier(SDL_Keycode keycode) {
     switch (keycode) {
-        case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL:
-        case SDLK_LALT: case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI:
-        case SDLK_MODE: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_SCROLLLOCK:
-            return true;
-        default:
-            return false;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+        case SDLK_LALT:
+        case SDLK_RALT:
+        case SDLK_LGUI:
+        case SDLK_RGUI:
+        case SDLK_MODE:
+        case SDLK_CAPSLOCK:
+        case SDLK_NUMLOCKCLEAR:
+        case SDLK_SCROLLLOCK: return true;
+        default: return false;
     }
 }
 
@@ -46,7 +53,8 @@ std::optional<Key> nonTextKey(const SDL_Keysym& keysym) {
         if (const std::optional<char> code = keypadScanCode(keysym.scancode)) return extendedKey(*code);
     }
     switch (keysym.sym) {
-        case SDLK_RETURN: case SDLK_KP_ENTER: return Key{"\r"};
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return Key{"\r"};
         case SDLK_ESCAPE: return Key{"\x1b"};
         case SDLK_TAB: return shift ? extendedKey(scan::shiftTab) : Key{"\t"};
         case SDLK_BACKSPACE: return Key{"\b"};
@@ -126,8 +134,7 @@ void SdlKeyboard::handle(const SDL_Event& event, double now, KeyInput& keys) {
             textScancode_.reset();
             return;
         }
-        default:
-            return;
+        default: return;
     }
 }
 

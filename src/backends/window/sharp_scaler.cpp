@@ -44,7 +44,9 @@ void SharpScaler::prepare(int frameWidth, int frameHeight, const PictureLayout& 
 
 void SharpScaler::scale(const std::uint32_t* frame, const PixelRect& area, std::uint32_t* target,
                         std::size_t pitch) const {
-    const auto frameRow = [&](int row) { return frame + static_cast<std::size_t>(row) * static_cast<std::size_t>(frameWidth_); };
+    const auto frameRow = [&](int row) {
+        return frame + static_cast<std::size_t>(row) * static_cast<std::size_t>(frameWidth_);
+    };
     for (int y = area.y; y < area.y + area.height; ++y) {
         const Tap& row = rows_[static_cast<std::size_t>(y - picture_.y)];
         const std::uint32_t* upper = frameRow(row.first);

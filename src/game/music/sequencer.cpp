@@ -33,9 +33,7 @@ std::int16_t entryAt(const SongState& song, int number) {
     return song.eventTable[static_cast<std::size_t>(number - 1)];
 }
 
-void moveRows(TrackState& track, int entries) {
-    track.position = static_cast<std::int16_t>(track.position + entries);
-}
+void moveRows(TrackState& track, int entries) { track.position = static_cast<std::int16_t>(track.position + entries); }
 
 void playNote(Machine& machine, const TrackState& track, int channel, const qvx::Note& note) {
     machine.writeFmRegister(0xA0 + channel, note.fNumber & 0xFF);

@@ -56,7 +56,8 @@ inline SongHeader readSongHeader(std::string_view file) {
     header.trackCount = static_cast<std::int16_t>(trackCountIn(file));
     for (int c = 0; c < header.trackCount; ++c)
         for (std::size_t i = 0; i < voiceFields; ++i)
-            header.voices[static_cast<std::size_t>(c)][i] = readInt16LittleEndian(file, voiceOffset(c) + fieldBytes * i);
+            header.voices[static_cast<std::size_t>(c)][i] =
+                readInt16LittleEndian(file, voiceOffset(c) + fieldBytes * i);
     header.songLength = readInt16LittleEndian(file, songLengthOffset(header.trackCount));
     for (int c = 0; c < header.trackCount; ++c)
         header.enabled[static_cast<std::size_t>(c)] = readInt16LittleEndian(file, enabledOffset(header.trackCount, c));
@@ -98,9 +99,8 @@ struct Note {
 
 // The twelve notes of one octave block, in pitch order: C sharp up to the C above the B.
 inline constexpr Note notes[12] = {
-    {17, "c#", 0x16B}, {68, "d", 0x181}, {18, "d#", 0x198}, {69, "e", 0x1B0},
-    {70, "f", 0x1CA},  {20, "f#", 0x1E5}, {71, "g", 0x202}, {21, "g#", 0x220},
-    {65, "a", 0x241},  {15, "a#", 0x263}, {66, "b", 0x287}, {67, "c", 0x2AE},
+    {17, "c#", 0x16B}, {68, "d", 0x181},  {18, "d#", 0x198}, {69, "e", 0x1B0},  {70, "f", 0x1CA}, {20, "f#", 0x1E5},
+    {71, "g", 0x202},  {21, "g#", 0x220}, {65, "a", 0x241},  {15, "a#", 0x263}, {66, "b", 0x287}, {67, "c", 0x2AE},
 };
 
 constexpr std::optional<Note> noteOfCode(std::int16_t code) {

@@ -36,9 +36,7 @@ std::int16_t slotOf(float column, std::int16_t previous) {
     return slot;
 }
 
-float newFlakeColumn(Machine& machine) {
-    return std::floor(machine.randomUnit() * 65.0f) + 10.0f;
-}
+float newFlakeColumn(Machine& machine) { return std::floor(machine.randomUnit() * 65.0f) + 10.0f; }
 
 void placeFlakeAndTarget(Machine& machine, GameState& game) {
     game.flakeSlot = slotOf(game.flakeColumn, game.flakeSlot);

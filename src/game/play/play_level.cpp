@@ -53,15 +53,13 @@ Destination endLevel(Program& program) {
     musicStep(machine, program.song);
     if (difficulty == 3) musicStep(machine, program.song);
     switch (judgeLevel(program.game, settings.difficulty)) {
-        case LevelOutcome::Lost:
-            return Destination::LoseScreen;
+        case LevelOutcome::Lost: return Destination::LoseScreen;
         case LevelOutcome::Next:
             ++settings.levelNumber;
             if (difficulty == 1) musicStep(machine, program.song);
             if (settings.levelNumber > 8) return Destination::WinScreen;
             break;
-        case LevelOutcome::Same:
-            break;
+        case LevelOutcome::Same: break;
     }
     if (difficulty == 2) musicStep(machine, program.song);
     return Destination::StartLevel;

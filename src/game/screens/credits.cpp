@@ -50,8 +50,7 @@ Destination showCredits(Program& program) {
         machine.setTextColour(line.colour);
         machine.printText(line.text, true);
     }
-    while (machine.readKey() != "\r") {
-    }
+    while (machine.readKey() != "\r") {}
     return Destination::EnterMainMenu;
 }
 

@@ -28,15 +28,10 @@ Destination enterMainMenu(Program& program) {
     showBitmap(machine, program.settings.pictureFileName);
     program.menu = MenuState{};
     switch (highlightMenu(program, mainMenuLayout())) {
-        case 1:
-            program.settings.levelNumber = 1;
-            return Destination::BeginGame;
-        case 2:
-            return Destination::PracticeMenu;
-        case 3:
-            return Destination::Credits;
-        default:
-            return Destination::ExitScreen;
+        case 1: program.settings.levelNumber = 1; return Destination::BeginGame;
+        case 2: return Destination::PracticeMenu;
+        case 3: return Destination::Credits;
+        default: return Destination::ExitScreen;
     }
 }
 

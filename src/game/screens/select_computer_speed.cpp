@@ -11,7 +11,7 @@ namespace froze {
 namespace {
 
 constexpr std::array<std::string_view, 10> speedChoices{
-    "1)Super Suck", "2)33mhz", "3)66mhz", "4)75mhz", "5)100mhz",
+    "1)Super Suck", "2)33mhz",  "3)66mhz",  "4)75mhz",    "5)100mhz",
     "6)133mhz",     "7)166mhz", "8)200mhz", "9)Any CRAY", "0)Quit",
 };
 

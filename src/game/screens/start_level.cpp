@@ -39,8 +39,7 @@ void drawBriefing(Machine& machine, const Program& program) {
 Destination startLevel(Program& program) {
     prepareLevel(program);
     drawBriefing(program.machine, program);
-    while (program.machine.readKey() != "\r") {
-    }
+    while (program.machine.readKey() != "\r") {}
     beginLevel(program);
     return Destination::PlayLevel;
 }

@@ -23,7 +23,9 @@ std::FILE* openRegularFileForReading(const std::string& name, std::int64_t& leng
     return file;
 }
 
-bool seekTo(std::FILE* file, std::int64_t position) { return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0; }
+bool seekTo(std::FILE* file, std::int64_t position) {
+    return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
+}
 
 void removeEmptyFile(const std::string& name) {
     const std::filesystem::path path(name);
@@ -40,8 +42,8 @@ void removeEmptyFile(const std::string& name) {
         // A file that cannot be opened may hold bytes that we may not see: it stays.
         const int descriptor = openat(folder, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat opened {};
-        if (descriptor >= 0 && fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) &&
-            opened.st_size == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+        if (descriptor >= 0 && fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_size == 0 &&
+            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
             unlinkat(folder, leaf.c_str(), 0);
         if (descriptor >= 0) ::close(descriptor);
     }

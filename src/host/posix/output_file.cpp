@@ -64,7 +64,8 @@ bool OutputFile::start(std::string& error) {
     if (descriptor_ < 0) return true;
     struct stat status {};
     // Devices and pipes (/dev/stderr, a fifo) have nothing to empty.
-    const bool emptied = fstat(descriptor_, &status) == 0 && (!S_ISREG(status.st_mode) || ftruncate(descriptor_, 0) == 0);
+    const bool emptied =
+        fstat(descriptor_, &status) == 0 && (!S_ISREG(status.st_mode) || ftruncate(descriptor_, 0) == 0);
     if (emptied) stream_ = fdopen(descriptor_, "w");
     if (!stream_) {
         error = std::strerror(errno);

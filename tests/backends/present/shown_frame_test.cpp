@@ -10,9 +10,7 @@ constexpr int width = 64, height = 48;
 class ShownFrameTest : public testing::Test {
 protected:
     std::vector<PixelRect> take() { return frame.take(attributes, width, height, palette); }
-    void set(int x, int y, std::uint8_t value) {
-        attributes[static_cast<std::size_t>(y * width + x)] = value;
-    }
+    void set(int x, int y, std::uint8_t value) { attributes[static_cast<std::size_t>(y * width + x)] = value; }
 
     ShownFrame frame;
     std::vector<std::uint8_t> attributes = std::vector<std::uint8_t>(width * height, 0);
@@ -44,7 +42,7 @@ TEST_F(ShownFrameTest, ManySeparateChangesBecomeOneRectangle) {
     const std::vector<PixelRect> changed = take();
     ASSERT_EQ(changed.size(), 1u);
     EXPECT_EQ(changed[0], (PixelRect{0, 0, 2 * static_cast<int>(ShownFrame::maxRects) + 1,
-                                      2 * static_cast<int>(ShownFrame::maxRects) + 1}));
+                                     2 * static_cast<int>(ShownFrame::maxRects) + 1}));
 }
 
 TEST_F(ShownFrameTest, PaletteOrSizeChangeRedrawsAll) {

@@ -15,14 +15,14 @@ TEST(PictureLayoutTest, PictureIsTheLargestCentred4By3Rectangle) {
         PixelRect expected;
     };
     const Case cases[] = {
-        {1280, 960, {0, 0, 1280, 960}},         // exactly 4:3
-        {1920, 1080, {240, 0, 1440, 1080}},     // bars at the sides
-        {3840, 2160, {480, 0, 2880, 2160}},
-        {7680, 4320, {960, 0, 5760, 4320}},
-        {1000, 500, {167, 0, 666, 500}},
-        {500, 700, {0, 162, 500, 375}},         // bars above and below
-        {16000, 16000, {0, 2000, 16000, 12000}},
-        {321, 240, {0, 0, 320, 240}},           // a pixel too wide: the odd one stays at the right
+        {1280, 960, {0, 0, 1280, 960}},           // exactly 4:3
+        {1920, 1080, {240, 0, 1440, 1080}},       // bars at the sides
+        {3840, 2160, {480, 0, 2880, 2160}},       // bars at the sides
+        {7680, 4320, {960, 0, 5760, 4320}},       // bars at the sides
+        {1000, 500, {167, 0, 666, 500}},          // bars at the sides
+        {500, 700, {0, 162, 500, 375}},           // bars above and below
+        {16000, 16000, {0, 2000, 16000, 12000}},  // bars above and below
+        {321, 240, {0, 0, 320, 240}},             // a pixel too wide: the odd one stays at the right
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
@@ -40,12 +40,11 @@ TEST(PictureLayoutTest, EveryModeIsEnlargedByTheNearestWholeFactors) {
     constexpr int noLimit = 1000;
     const Case cases[] = {
         {640, 480, 320, 240, 1, 1},  // the smallest window: shrunk linearly, never below factor 1
-        {640, 480, 640, 480, 1, 1},   {640, 480, 1280, 960, 2, 2},  {640, 480, 1920, 1080, 2, 2},
+        {640, 480, 640, 480, 1, 1},    {640, 480, 1280, 960, 2, 2},   {640, 480, 1920, 1080, 2, 2},
         {640, 480, 3840, 2160, 5, 5},  // 4.5 rounds up
-        {320, 200, 640, 480, 2, 2},   {320, 200, 1280, 960, 4, 5},  {320, 200, 1920, 1080, 5, 5},
-        {320, 200, 3840, 2160, 9, 11},
-        {720, 400, 640, 480, 1, 1},   {720, 400, 1280, 960, 2, 2},  {720, 400, 1920, 1080, 2, 3},
-        {720, 400, 7680, 4320, 8, 11},
+        {320, 200, 640, 480, 2, 2},    {320, 200, 1280, 960, 4, 5},   {320, 200, 1920, 1080, 5, 5},
+        {320, 200, 3840, 2160, 9, 11}, {720, 400, 640, 480, 1, 1},    {720, 400, 1280, 960, 2, 2},
+        {720, 400, 1920, 1080, 2, 3},  {720, 400, 7680, 4320, 8, 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frameWidth << "x" << c.frameHeight << " in " << c.windowWidth << "x"
@@ -96,7 +95,7 @@ TEST(PictureLayoutTest, ChangedAreaCoversEveryWindowPixelThatShowsTheChange) {
         int frameWidth, frameHeight, windowWidth, windowHeight;
     };
     const Case cases[] = {{640, 480, 1920, 1080}, {640, 480, 3840, 2160}, {320, 200, 1280, 960},
-                          {720, 400, 1000, 500}, {720, 400, 500, 700}, {640, 480, 320, 240}};
+                          {720, 400, 1000, 500},  {720, 400, 500, 700},   {640, 480, 320, 240}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frameWidth << "x" << c.frameHeight << " in " << c.windowWidth << "x"
                                         << c.windowHeight);

@@ -33,8 +33,8 @@ std::vector<std::uint32_t> patterned(int width, int height) {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
             frame[static_cast<std::size_t>(y * width + x)] =
-                0xFF000000u | static_cast<std::uint32_t>(x * 37 % 256) << 16 | static_cast<std::uint32_t>(y * 53 % 256) << 8 |
-                static_cast<std::uint32_t>((x ^ y) & 0xFF);
+                0xFF000000u | static_cast<std::uint32_t>(x * 37 % 256) << 16 |
+                static_cast<std::uint32_t>(y * 53 % 256) << 8 | static_cast<std::uint32_t>((x ^ y) & 0xFF);
     }
     return frame;
 }

@@ -58,8 +58,8 @@ TEST(FmChip, SilenceKeysOffExactlyTheSongsChannels) {
     silenceFmChannels(machine, SongState{});
     EXPECT_TRUE(backend.fmWrites().empty());
     silenceFmChannels(machine, testing::songOf(6, 10, {}));
-    EXPECT_EQ(writesOf(backend), (std::vector<std::pair<int, int>>{
-                                     {0xB0, 0}, {0xB1, 0}, {0xB2, 0}, {0xB3, 0}, {0xB4, 0}, {0xB5, 0}}));
+    EXPECT_EQ(writesOf(backend),
+              (std::vector<std::pair<int, int>>{{0xB0, 0}, {0xB1, 0}, {0xB2, 0}, {0xB3, 0}, {0xB4, 0}, {0xB5, 0}}));
 }
 
 }  // namespace

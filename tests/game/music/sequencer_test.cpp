@@ -103,8 +103,8 @@ TEST(Sequencer, EndOfSongSilencesAndRestartsBeforeTheTracksAfterIt) {
 
 TEST(Sequencer, ARestCutShortByTheEndSkipsTheRowAfterTheNextTimedNote) {
     // Track 1 plays A B C and rests for a second; track 2 ends the song during that rest.
-    std::vector<std::vector<std::int16_t>> rows{{0, 0}, {0, 0}, {A, 0}, {B, 0}, {C, 0}, {rest, 0}, {100, 0},
-                                                {0, 0}, {0, 0}, {0, endOfSong}};
+    std::vector<std::vector<std::int16_t>> rows{{0, 0},    {0, 0},   {A, 0}, {B, 0}, {C, 0},
+                                                {rest, 0}, {100, 0}, {0, 0}, {0, 0}, {0, endOfSong}};
     Player player(songOf(2, 20, rows));
     Writes notes;
     for (int call = 1; call <= 15; ++call)
@@ -139,10 +139,11 @@ TEST(Sequencer, ARestOfZeroOrLessEndsInTheCallItBegins) {
 }
 
 TEST(Sequencer, SetWaveformWritesParameterLess300ToTheModulatorSlot) {
-    Player player(songOf(9, 2, {std::vector<std::int16_t>(9, setWaveform),
-                                {301, 302, 303, 304, 305, 306, 307, 308, 299}}));
-    EXPECT_EQ(player.step(), (Writes{{0xE0, 1}, {0xE1, 2}, {0xE2, 3}, {0xE8, 4}, {0xE9, 5}, {0xEA, 6},
-                                     {0xF0, 7}, {0xF1, 8}, {0xF2, 0xFF}}));
+    Player player(
+        songOf(9, 2, {std::vector<std::int16_t>(9, setWaveform), {301, 302, 303, 304, 305, 306, 307, 308, 299}}));
+    EXPECT_EQ(
+        player.step(),
+        (Writes{{0xE0, 1}, {0xE1, 2}, {0xE2, 3}, {0xE8, 4}, {0xE9, 5}, {0xEA, 6}, {0xF0, 7}, {0xF1, 8}, {0xF2, 0xFF}}));
     EXPECT_EQ(player.song().trackTable[0].waveform, 1);
     EXPECT_EQ(player.song().trackTable[8].waveform, -1);
 }
@@ -204,9 +205,9 @@ TEST(Sequencer, EachUseOfNowReadsTheClockAnew) {
 TEST(Sequencer, ANoteTimedJustBeforeMidnightEndsOnTime) {
     Player player(songOf(1, 10, {{setStepLength}, {100}, {A}}), 86399.5);
     player.step(0.1);
-    EXPECT_EQ(player.step(0.5).size(), 2u);  // keyed on at 23:59:59.60
-    player.step(0.5);                         // 00:00:00.10
-    EXPECT_TRUE(player.step(0.2).empty());    // 00:00:00.50
+    EXPECT_EQ(player.step(0.5).size(), 2u);         // keyed on at 23:59:59.60
+    player.step(0.5);                               // 00:00:00.10
+    EXPECT_TRUE(player.step(0.2).empty());          // 00:00:00.50
     EXPECT_EQ(player.step(), (Writes{{0xB0, 0}}));  // 00:00:00.70
 }
 

@@ -54,7 +54,8 @@ TEST(SongLoader, MissingOrTooShortFilesAreNotFound) {
 
 TEST(SongLoader, AnythingButTheExactMagicIsInvalid) {
     TempFolder folder;
-    for (const std::string bytes : {"Qo", "Qor", "Qorv", "Qorvi"}) EXPECT_EQ(loadBytes(folder, bytes).result, SongLoad::NotASong);
+    for (const std::string bytes : {"Qo", "Qor", "Qorv", "Qorvi"})
+        EXPECT_EQ(loadBytes(folder, bytes).result, SongLoad::NotASong);
     for (const std::string magic : {"qorvix", "QORVIX", "QorviX", "Qorvi "}) {
         SongFile file;
         file.magic = magic;

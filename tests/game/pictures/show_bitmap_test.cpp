@@ -21,8 +21,8 @@ namespace {
 
 using testing::BmpFixture;
 using testing::FakeBackend;
-using testing::WorkingFolder;
 using testing::testPicture;
+using testing::WorkingFolder;
 
 // A cleared mode-12 screen, as every caller leaves it, with the picture file written first.
 struct BitmapRun {
@@ -50,8 +50,8 @@ void expectScreen(const Screen& screen, const std::function<int(int, int)>& expe
 void expectTestPalette(const Screen& screen) {
     for (int k = 0; k < 16; ++k) {
         const testing::ExpectedColour c = testing::testPaletteColour(k);
-        EXPECT_EQ(screen.palette()[std::size_t(k)], (PaletteColour{std::uint8_t(c.red), std::uint8_t(c.green),
-                                                                    std::uint8_t(c.blue)}))
+        EXPECT_EQ(screen.palette()[std::size_t(k)],
+                  (PaletteColour{std::uint8_t(c.red), std::uint8_t(c.green), std::uint8_t(c.blue)}))
             << "attribute " << k;
     }
 }

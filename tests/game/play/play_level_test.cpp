@@ -117,22 +117,22 @@ TEST_P(LevelEnd, ComparesTheScoreWithTheScoreToDefeat) {
     EXPECT_EQ(run.program.game.score, c.finalScore);
 
     std::vector<int> expectedScores{0};
-    for (int flake = 1; flake < 40; ++flake) expectedScores.push_back(expectedScores.back() + (flake <= c.catches ? hit : -miss));
+    for (int flake = 1; flake < 40; ++flake)
+        expectedScores.push_back(expectedScores.back() + (flake <= c.catches ? hit : -miss));
     EXPECT_EQ(shownScores, expectedScores);
     std::vector<std::string> expectedSounds(static_cast<std::size_t>(c.catches), "l32 o4 d");
     expectedSounds.resize(40, "l32 o2 e");
     EXPECT_EQ(landingSounds(run), expectedSounds);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Level1, LevelEnd,
-    ::testing::Values(LevelEndCase{1.0f, 25, Destination::StartLevel, 2, 3000},
-                      LevelEndCase{1.0f, 24, Destination::LoseScreen, 1, 2800},
-                      LevelEndCase{1.0f, 0, Destination::LoseScreen, 1, -2000},
-                      LevelEndCase{2.0f, 30, Destination::StartLevel, 1, 2000},
-                      LevelEndCase{2.0f, 31, Destination::StartLevel, 2, 2200},
-                      LevelEndCase{3.0f, 35, Destination::StartLevel, 1, 1000},
-                      LevelEndCase{3.0f, 34, Destination::LoseScreen, 1, 800}));
+INSTANTIATE_TEST_SUITE_P(Level1, LevelEnd,
+                         ::testing::Values(LevelEndCase{1.0f, 25, Destination::StartLevel, 2, 3000},
+                                           LevelEndCase{1.0f, 24, Destination::LoseScreen, 1, 2800},
+                                           LevelEndCase{1.0f, 0, Destination::LoseScreen, 1, -2000},
+                                           LevelEndCase{2.0f, 30, Destination::StartLevel, 1, 2000},
+                                           LevelEndCase{2.0f, 31, Destination::StartLevel, 2, 2200},
+                                           LevelEndCase{3.0f, 35, Destination::StartLevel, 1, 1000},
+                                           LevelEndCase{3.0f, 34, Destination::LoseScreen, 1, 800}));
 
 struct PauseCase {
     float speedSetting;
@@ -203,8 +203,8 @@ TEST(PlayLevel, TargetAtColumn75KeepsTheSlotItCameFrom) {
 
 TEST(PlayLevel, ArrowKeysMoveTheTargetWithoutSteppingTheFlake) {
     DrivenProgram run;
-    std::vector<Key> script{testing::leftKey, testing::leftKey, testing::upKey, testing::rightKey,
-                            testing::downKey, "x", "q"};
+    std::vector<Key> script{
+        testing::leftKey, testing::leftKey, testing::upKey, testing::rightKey, testing::downKey, "x", "q"};
     std::vector<int> rows;
     run.backend.steer = [&](const ScreenText&, const PlayView& view) -> Key {
         rows.push_back(view.flakeRow);
@@ -253,21 +253,26 @@ TEST_P(MusicPolls, AfterEachKeyReadAfterALeftMoveAtTheLandingAndAtTheLevelEnd) {
     };
 
     EXPECT_EQ(playLevel(run.program), c.destination);
-    EXPECT_EQ(run.pollTimeline(), "KMM" "KM" + testing::repeated("MP", 24) + "M" "SM" + c.levelEndPolls);
+    EXPECT_EQ(run.pollTimeline(),
+              "KMM"
+              "KM" +
+                  testing::repeated("MP", 24) +
+                  "M"
+                  "SM" +
+                  c.levelEndPolls);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ByDifficultyAndOutcome, MusicPolls,
-    ::testing::Values(PollCase{1.0f, 1, -50, Destination::StartLevel, "MM"},
-                      PollCase{1.0f, 8, -50, Destination::WinScreen, "MM"},
-                      PollCase{1.0f, 1, 0, Destination::LoseScreen, "M"},
-                      PollCase{2.0f, 1, -200, Destination::StartLevel, "MM"},
-                      PollCase{2.0f, 1, -100, Destination::StartLevel, "MM"},
-                      PollCase{2.0f, 8, -200, Destination::WinScreen, "M"},
-                      PollCase{2.0f, 1, 0, Destination::LoseScreen, "M"},
-                      PollCase{3.0f, 8, -1000, Destination::WinScreen, "MM"},
-                      PollCase{3.0f, 1, -150, Destination::StartLevel, "MM"},
-                      PollCase{3.0f, 1, 0, Destination::LoseScreen, "MM"}));
+INSTANTIATE_TEST_SUITE_P(ByDifficultyAndOutcome, MusicPolls,
+                         ::testing::Values(PollCase{1.0f, 1, -50, Destination::StartLevel, "MM"},
+                                           PollCase{1.0f, 8, -50, Destination::WinScreen, "MM"},
+                                           PollCase{1.0f, 1, 0, Destination::LoseScreen, "M"},
+                                           PollCase{2.0f, 1, -200, Destination::StartLevel, "MM"},
+                                           PollCase{2.0f, 1, -100, Destination::StartLevel, "MM"},
+                                           PollCase{2.0f, 8, -200, Destination::WinScreen, "M"},
+                                           PollCase{2.0f, 1, 0, Destination::LoseScreen, "M"},
+                                           PollCase{3.0f, 8, -1000, Destination::WinScreen, "MM"},
+                                           PollCase{3.0f, 1, -150, Destination::StartLevel, "MM"},
+                                           PollCase{3.0f, 1, 0, Destination::LoseScreen, "MM"}));
 
 }  // namespace
 }  // namespace froze

@@ -92,8 +92,7 @@ TEST_P(PracticeScore, AddsAHundredTakesTwoHundredAndStopsAtTheSixteenBitEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CatchOrMiss, PracticeScore,
-                         ::testing::Values(PracticeScoreCase{true, 330, 32767},
-                                           PracticeScoreCase{false, 170, -32768}));
+                         ::testing::Values(PracticeScoreCase{true, 330, 32767}, PracticeScoreCase{false, 170, -32768}));
 
 TEST(PracticeGame, PollsTheMusicBeforeEachKeyReadOnly) {
     DrivenProgram run;
@@ -104,7 +103,9 @@ TEST(PracticeGame, PollsTheMusicBeforeEachKeyReadOnly) {
     run.backend.steer = [&](const ScreenText&, const PlayView&) { return list.next(); };
 
     EXPECT_EQ(playPractice(run.program), Destination::EnterMainMenu);
-    EXPECT_EQ(run.pollTimeline(), "MKMKMKMK" + testing::repeated("MP", 24) + "MS" "MK");
+    EXPECT_EQ(run.pollTimeline(), "MKMKMKMK" + testing::repeated("MP", 24) +
+                                      "MS"
+                                      "MK");
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ TEST(Splash, ColoursCountByPass) {
         int pass, boxA, boxB, text;
     };
     for (const Case& c : {Case{1, 31, 36, 16}, Case{2, 32, 37, 17}, Case{16, 46, 51, 31}, Case{17, 47, 52, 30},
-                          Case{31, 61, 66, 16}, Case{32, 62, 67, 17}, Case{215, 245, 250, 20},
-                          Case{216, 246, 18, 21}, Case{220, 250, 22, 25}, Case{221, 16, 23, 26}}) {
+                          Case{31, 61, 66, 16}, Case{32, 62, 67, 17}, Case{215, 245, 250, 20}, Case{216, 246, 18, 21},
+                          Case{220, 250, 22, 25}, Case{221, 16, 23, 26}}) {
         std::vector<Key> keys(static_cast<std::size_t>(c.pass - 1), Key("a"));
         keys.push_back(" ");
         ScreenRun run(keys);

@@ -45,7 +45,8 @@ std::optional<IndexedImage> readIndexedPng(const std::filesystem::path& path) {
             png_colorp colours = nullptr;
             int count = 0;
             png_get_PLTE(png, info, &colours, &count);
-            for (int i = 0; i < count; ++i) image.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+            for (int i = 0; i < count; ++i)
+                image.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
             image.pixels.resize(std::size_t(image.width) * image.height);
             std::vector<png_bytep> rows;
             for (int y = 0; y < image.height; ++y) rows.push_back(&image.pixels[std::size_t(y) * image.width]);

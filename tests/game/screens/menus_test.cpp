@@ -67,9 +67,10 @@ TEST(ComputerSpeed, NineIsRefusedWithARebuke) {
     const ScreenText text = liar.text();
     EXPECT_EQ(text.at(2, 33, 14), "TunRalia FroZe");
     EXPECT_EQ(text.at(3, 1, 25), "Enter your Computer Speed");
-    const char* choices[] = {"1)Super Suck", "2)33mhz", "3)66mhz", "4)75mhz",    "5)100mhz",
+    const char* choices[] = {"1)Super Suck", "2)33mhz",  "3)66mhz",  "4)75mhz",    "5)100mhz",
                              "6)133mhz",     "7)166mhz", "8)200mhz", "9)Any CRAY", "0)Quit"};
-    for (int row = 4; row <= 13; ++row) EXPECT_EQ(text.at(row, 1, 13), (choices[row - 4] + std::string(13, ' ')).substr(0, 13));
+    for (int row = 4; row <= 13; ++row)
+        EXPECT_EQ(text.at(row, 1, 13), (choices[row - 4] + std::string(13, ' ')).substr(0, 13));
     EXPECT_EQ(text.at(14, 1, 30), "   Yeah right you liar!!!     ");
     EXPECT_EQ(colours(liar.attributes()[13], 4, 4), "02020202");
     EXPECT_EQ(text.at(18, 10, 44), "Isn't this a dated selection? Just pick one.");

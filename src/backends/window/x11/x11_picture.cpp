@@ -121,8 +121,8 @@ void X11Picture::Server::paintBars(int windowWidth, int windowHeight) {
     };
     for (const PixelRect& bar : bars) {
         if (bar.empty()) continue;
-        XRenderFillRectangle(display, PictOpSrc, windowPicture, &black, bar.x, bar.y,
-                             static_cast<unsigned>(bar.width), static_cast<unsigned>(bar.height));
+        XRenderFillRectangle(display, PictOpSrc, windowPicture, &black, bar.x, bar.y, static_cast<unsigned>(bar.width),
+                             static_cast<unsigned>(bar.height));
     }
 }
 
@@ -141,8 +141,8 @@ std::unique_ptr<X11Picture> X11Picture::create(SDL_Window* window) {
     Visual* visual = attributes.visual;
     // The frame's words are 0xAARRGGBB; other visuals go through SDL's renderer.
     if (visual == nullptr || (visual->c_class != TrueColor && visual->c_class != DirectColor) ||
-        visual->red_mask != 0xFF0000 ||
-        visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF || (attributes.depth != 24 && attributes.depth != 32))
+        visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF ||
+        (attributes.depth != 24 && attributes.depth != 32))
         return nullptr;
     XRenderPictFormat* format = XRenderFindVisualFormat(display, visual);
     if (format == nullptr) return nullptr;

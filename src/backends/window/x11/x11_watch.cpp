@@ -23,8 +23,7 @@ Watched watched;
 // Errors about the window mean that it is gone; any other error is about a request that failed
 // with no effect on the game, and is not worth a word to the player.
 int takeError(Display*, XErrorEvent* error) {
-    if (error->resourceid == watched.window &&
-        (error->error_code == BadWindow || error->error_code == BadDrawable))
+    if (error->resourceid == watched.window && (error->error_code == BadWindow || error->error_code == BadDrawable))
         watched.destroyed = true;
     return 0;
 }
