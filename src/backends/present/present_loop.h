@@ -1,5 +1,6 @@
 #pragma once
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -100,6 +101,10 @@ public:
         const double latest = pause || start >= deadline ? deadline : deadline + frameSlack(start);
         const double frameBudget = pause || !policy_.framesMayDelayFrameWaits ? deadline : noDeadline;
         inputArrived_ = false;
+        // Input that comes during a frame's wait ends the wait's slack: counted for the tests.
+        const auto end = [&] {
+            if (inputArrived_ && latest > deadline) ++waitsCutShortByInput_;
+        };
         for (;;) {
             if (policy_.waitsTakeInput)
                 takeInput();
@@ -107,14 +112,14 @@ public:
                 deliverRepeats();
             endIfClosed();
             const std::optional<double> nextFrame = presentIfDue(frameBudget);
-            if (device_.now() >= endOfWait(deadline, latest)) return;
+            if (device_.now() >= endOfWait(deadline, latest)) return end();
             if (nextFrame && *nextFrame < endOfWait(deadline, latest))
                 sleepUntil(*nextFrame, false);
             else
                 sleepUntil(endOfWait(deadline, latest), pause);
             endIfClosed();
             // A frame still due goes out after the deadline, never before it.
-            if (device_.now() >= endOfWait(deadline, latest)) return;
+            if (device_.now() >= endOfWait(deadline, latest)) return end();
         }
     }
 
@@ -145,6 +150,9 @@ public:
 
     // Program time at which the first frame went out.
     std::optional<double> firstPresentTime() const { return firstPresent_; }
+    // How many waits for a frame that might have ended late ended at their deadline because input
+    // came: a test sees by it that a key reached a sleeping loop, whatever the machine's speed.
+    std::uint64_t waitsCutShortByInput() const { return waitsCutShortByInput_; }
 
 private:
     static constexpr double noDeadline = std::numeric_limits<double>::infinity();
@@ -219,6 +227,7 @@ private:
     std::optional<double> firstPresent_;
     double lastInputTaken_ = 0.0;
     bool inputArrived_ = false;  // during the current wait
+    std::uint64_t waitsCutShortByInput_ = 0;
 };
 
 }  // namespace froze

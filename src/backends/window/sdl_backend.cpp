@@ -242,6 +242,8 @@ void SdlBackend::holdFinalScreen() {
 
 std::optional<double> SdlBackend::firstPresentTime() const { return state_->loop.firstPresentTime(); }
 
+std::uint64_t SdlBackend::waitsCutShortByInput() const { return state_->loop.waitsCutShortByInput(); }
+
 void SdlBackend::saveScreenshotsIn(const std::filesystem::path& folder) {
     state_->loop.device().saveScreenshotsIn(folder);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -37,6 +38,8 @@ public:
 
     // Program time at which the window first showed a frame, for start-up measurements.
     std::optional<double> firstPresentTime() const;
+    // Waits for a frame whose slack a key or another input cut short (see PresentLoop).
+    std::uint64_t waitsCutShortByInput() const;
 
 private:
     struct State;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -52,26 +51,19 @@ TEST(StillWindowTest, AStillScreenWakesSeldomAndAKeyEndsTheWaitAtOnce) {
     const int waits = pollFor(*backend, 2.0);
     EXPECT_LT(waits, 2 * 20) << "a still window woke for every frame";
 
-    // A key typed while the loop sleeps ends the sleep, where the still loop would sleep on a
-    // quarter of a second. A busy host may be slow to deliver it once; five times in a row, never.
-    bool endedByTheKey = false;
-    for (int attempt = 0; attempt < 5 && !endedByTheKey; ++attempt) {
-        pollFor(*backend, 1.2);
-        std::thread typist([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
-            testing::sendKey(other, *window, XK_Down);
-        });
-        const double start = backend->now();
-        backend->waitUntil(start + Machine::frameSeconds);
-        while (keys.empty() && backend->now() < start + 2.0) backend->waitUntil(backend->now() + Machine::frameSeconds);
-        const double waited = backend->now() - start;
-        typist.join();
-        ASSERT_FALSE(keys.empty()) << "the key never arrived";
-        EXPECT_EQ(keys.pop(), extendedKey(scan::down));
-        endedByTheKey = waited < 0.2;
-        while (!keys.empty()) keys.pop();
-    }
-    EXPECT_TRUE(endedByTheKey) << "a key did not end the still window's wait";
+    // A key typed while the still loop sleeps ends its wait's slack, which would have let it sleep
+    // on for a quarter of a second: the loop counts such waits, so no clock decides it.
+    const std::uint64_t cutShortBefore = backend->waitsCutShortByInput();
+    std::thread typist([&] { testing::sendKey(other, *window, XK_Down); });
+    const std::string keyArrived = testing::waitFor("the key in the queue", [&] {
+        backend->keyboardRead(false);
+        backend->waitUntil(backend->now() + Machine::frameSeconds);
+        return !keys.empty();
+    });
+    typist.join();
+    ASSERT_EQ(keyArrived, "");
+    EXPECT_EQ(keys.pop(), extendedKey(scan::down));
+    EXPECT_GT(backend->waitsCutShortByInput(), cutShortBefore) << "a key did not end the still window's wait";
     XCloseDisplay(other);
 }
 
