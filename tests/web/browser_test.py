@@ -864,6 +864,32 @@ class EveryEngine(SiteTest):
         page.wait_text('Begin Game')
 
 
+    def test_the_volume_and_mute_change_what_is_heard_and_last_to_the_next_visit(self):
+        browser = self.open_browser()
+        page = Page(browser, self.url)
+        page.type('1')  # a key starts the sound
+        page.wait_text('Presents')
+        page.wait_for(lambda: page.run('return !!froze.audio.gain'), 'the sound output')
+        gain = 'return froze.audio.gain.gain.value'
+        self.assertEqual(page.run(gain), 1)
+        # The slider takes the keyboard's arrows, as any slider does.
+        page.run("document.getElementById('volume').focus()")
+        for _ in range(5):
+            browser.key_down('ArrowLeft')
+            browser.key_up('ArrowLeft')
+        page.wait_for(lambda: page.run("return document.getElementById('volume').value") == '50', 'the volume at 50')
+        self.assertAlmostEqual(page.run(gain), 0.25, places=3)
+        page.run("document.getElementById('mute').click()")
+        self.assertEqual(page.run(gain), 0)
+        self.assertEqual(page.run("return document.getElementById('mute').textContent"), 'Unmute')
+        page = Page(browser, self.url)
+        self.assertEqual(page.run("return document.getElementById('volume').value"), '50', 'the volume was not kept')
+        self.assertEqual(page.run("return document.getElementById('mute').getAttribute('aria-pressed')"), 'true',
+                         'the mute was not kept')
+        page.type('1')
+        page.wait_for(lambda: page.run('return !!froze.audio.gain'), 'the sound output after the reload')
+        self.assertEqual(page.run(gain), 0)
+
     def test_tab_and_shift_tab_move_the_focus_and_never_reach_the_game(self):
         browser = self.open_browser()
         page = Page(browser, self.url + '?trace')

@@ -319,7 +319,10 @@
       node = context.createScriptProcessor(audioBlockFrames, 0, 1);
       node.onaudioprocess = (event) => renderBlock(event.outputBuffer.getChannelData(0));
     }
-    node.connect(context.destination);
+    // The player's volume, on the way out only: what the game renders stays as it is.
+    audio.gain = context.createGain();
+    node.connect(audio.gain).connect(context.destination);
+    applyVolume();
     audio.node = node;
     audio.latency = blocksAhead * audioBlockFrames / context.sampleRate + (context.baseLatency || 0);
     if (state) Module._froze_web_audio_started(state, audio.latency);
@@ -362,6 +365,30 @@
   for (const type of ['keydown', 'mousedown', 'pointerup', 'touchend', 'click']) {
     window.addEventListener(type, startAudio, { capture: true, passive: true });
   }
+
+  // The volume slider and the mute button in the header, kept for the next visit. The level is
+  // squared, as in the window, so that its steps sound even.
+  const volumeSlider = document.getElementById('volume');
+  const muteButton = document.getElementById('mute');
+  const volumeKey = 'froze-volume', muteKey = 'froze-mute';
+  function kept(key) { try { return localStorage.getItem(key); } catch (error) { return null; } }
+  function keep(key, value) { try { localStorage.setItem(key, value); } catch (error) { /* not kept: still in force */ } }
+  const keptVolume = Number(kept(volumeKey));
+  if (kept(volumeKey) !== null && keptVolume >= 0 && keptVolume <= 100) volumeSlider.value = String(keptVolume);
+  muteButton.setAttribute('aria-pressed', String(kept(muteKey) === 'yes'));
+  function applyVolume() {
+    const muted = muteButton.getAttribute('aria-pressed') === 'true';
+    muteButton.textContent = muted ? 'Unmute' : 'Mute';
+    volumeSlider.setAttribute('aria-valuetext', muted ? 'muted' : volumeSlider.value + ' per cent');
+    if (audio.gain) audio.gain.gain.value = muted ? 0 : (Number(volumeSlider.value) / 100) ** 2;
+  }
+  volumeSlider.addEventListener('input', () => { keep(volumeKey, volumeSlider.value); applyVolume(); });
+  muteButton.addEventListener('click', () => {
+    muteButton.setAttribute('aria-pressed', String(muteButton.getAttribute('aria-pressed') !== 'true'));
+    keep(muteKey, muteButton.getAttribute('aria-pressed') === 'true' ? 'yes' : 'no');
+    applyVolume();
+  });
+  applyVolume();
 
   // Keys. Alt+Enter and PrintScreen belong to the page; every other key goes to the game, and
   // the keys the game reads do not scroll or navigate the page.
