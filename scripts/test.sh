@@ -24,7 +24,7 @@ tests/package/check_package.sh "$build_dir"/package/froze_*.deb "$build_dir/game
 # (Debian's npm, unless a node with its own npm is there already).
 npm_package=$(command -v npm >/dev/null || echo npm)
 # The site is made from this build's game files, and the tests compare with its game.
-FROZE_EXTRA_PACKAGES="chromium chromium-driver python3-selenium python3-pil firefox-esr webkit2gtk-driver xvfb $npm_package ${FROZE_EXTRA_PACKAGES:-}" \
+FROZE_EXTRA_PACKAGES="chromium chromium-driver python3-selenium python3-pil python3-numpy firefox-esr webkit2gtk-driver xvfb $npm_package ${FROZE_EXTRA_PACKAGES:-}" \
   FROZE_NATIVE_BUILD="$build_dir" scripts/web.sh build
 mkdir -p build-web/node
 cp tests/web/package.json tests/web/package-lock.json build-web/node/
