@@ -447,8 +447,8 @@ class EveryEngine(SiteTest):
         self.assertIsNone(page.run("return localStorage.getItem('froze-scaling')"), 'the default is stored')
         page.run(choose, 'whole')
         self.assertEqual(page.run("return localStorage.getItem('froze-scaling')"), 'whole')
-        self.assertTrue(browser.accessible('combobox', 'The picture') if self.engine != 'webkit' else True,
-                        'the setting has no name a screen reader says')
+        if self.engine != 'webkit':  # its driver shows no accessibility tree
+            self.assertTrue(browser.accessible('combobox', 'The picture'), 'the setting has no name a screen reader says')
         self.resize(browser, page, 1280, 900, 1)
         page = Page(browser, self.url)
         page.wait_for(lambda: page.run('return froze.picture().factor') == 1, 'whole pixels after the reload')

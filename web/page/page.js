@@ -115,6 +115,7 @@
     draw();
   }
   new ResizeObserver(layout).observe(screenArea);
+  window.addEventListener('resize', layout);  // a zoom, or another screen's pixel ratio
 
   function resized(target, width, height) {
     if (target.width !== width || target.height !== height) {
@@ -182,15 +183,14 @@
   // firstFrameAt: when a first picture was on the canvas; programFrameAt: the program's own.
   let firstFrameAt = 0, programFrameAt = 0, frameTime = 0;
   function show(image) {
-    if (frameWidth !== image.width || frameHeight !== image.height) {
+    const newSize = frameWidth !== image.width || frameHeight !== image.height;
+    if (newSize) {
       frame.width = frameWidth = image.width;
       frame.height = frameHeight = image.height;
-      frame.getContext('2d').putImageData(image, 0, 0);
-      layout();
-    } else {
-      frame.getContext('2d').putImageData(image, 0, 0);
-      draw();
     }
+    frame.getContext('2d').putImageData(image, 0, 0);
+    if (newSize) layout();
+    else draw();
     if (!firstFrameAt) firstFrameAt = performance.now();
   }
   // For screen readers: the words of the game's screen (the same reading of it as the native
