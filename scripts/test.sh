@@ -141,7 +141,7 @@ web_build() {
   npm_package=$(command -v npm >/dev/null || echo npm)
   # The site is made from this build's game files, and the tests compare with its game. A session
   # bus of their own keeps WebKit from looking for one.
-  FROZE_EXTRA_PACKAGES="chromium chromium-driver python3-selenium python3-pil firefox-esr webkit2gtk-driver xvfb dbus-daemon $npm_package $extra" \
+  FROZE_EXTRA_PACKAGES="chromium chromium-driver python3-selenium python3-pil python3-numpy firefox-esr webkit2gtk-driver xvfb dbus-daemon $npm_package $extra" \
     FROZE_NATIVE_BUILD="$build_dir" scripts/web.sh build || return 1
   mkdir -p build-web/node
   cp tests/web/package.json tests/web/package-lock.json build-web/node/

@@ -408,25 +408,28 @@ def cpu_seconds(pids):
     return total
 
 
-# The canvas holds the screen scaled up by a whole number: one pixel from the middle of each
-# block is the screen's pixel. The screen's text and the program time of the frame on the canvas
-# are read in the same script, so all three show one moment of the game.
-READ_CANVAS = """
-const [width, height] = froze.frameSize();
-const canvas = froze.canvas;
-const factor = canvas.width / width;
-const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-const rgb = new Uint8Array(width * height * 3);
-const middle = Math.floor(factor / 2);
-for (let y = 0; y < height; ++y)
-  for (let x = 0; x < width; ++x) {
-    const from = ((y * factor + middle) * canvas.width + x * factor + middle) * 4;
-    const to = (y * width + x) * 3;
+# A canvas's pixels as RGB bytes in base64.
+RGB_OF = """
+const rgbOf = (canvas) => {
+  const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  const rgb = new Uint8Array(canvas.width * canvas.height * 3);
+  for (let from = 0, to = 0; from < pixels.length; from += 4, to += 3) {
     rgb[to] = pixels[from]; rgb[to + 1] = pixels[from + 1]; rgb[to + 2] = pixels[from + 2];
   }
-let text = '';
-for (let i = 0; i < rgb.length; i += 32768) text += String.fromCharCode.apply(null, rgb.subarray(i, i + 32768));
-return [width, height, factor, canvas.height / factor === height, btoa(text), froze.screenText(), froze.frameTime()];
+  let text = '';
+  for (let i = 0; i < rgb.length; i += 32768) text += String.fromCharCode.apply(null, rgb.subarray(i, i + 32768));
+  return btoa(text);
+};
+"""
+# The game's frame at its own size (the page scales it onto the canvas). The screen's text and
+# the program time of the frame are read in the same script, so all three show one moment of the game.
+READ_FRAME = RGB_OF + """
+const frame = froze.frameCanvas;
+return [frame.width, frame.height, rgbOf(frame), froze.screenText(), froze.frameTime()];
+"""
+# The canvas as the page drew it, and its size in device pixels.
+READ_CANVAS = RGB_OF + """
+return [froze.canvas.width, froze.canvas.height, rgbOf(froze.canvas)];
 """
 
 
@@ -510,9 +513,13 @@ class Page:
 
     def canvas_frame(self):
         """The frame on the canvas, the screen's text, and the time of day the frame showed."""
-        width, height, factor, whole, pixels, text, shown_at = self.run(READ_CANVAS)
-        assert factor == int(factor) and factor >= 1 and whole, 'the canvas is not a whole-number upscale'
+        width, height, pixels, text, shown_at = self.run(READ_FRAME)
         return (width, height, base64.b64decode(pixels)), text, shown_at
+
+    def canvas_pixels(self):
+        """The canvas as drawn: its width and height in device pixels, and its RGB bytes."""
+        width, height, pixels = self.run(READ_CANVAS)
+        return width, height, base64.b64decode(pixels)
 
     def frame_after(self, time_of_day):
         """The first canvas_frame whose frame went out after `time_of_day` (a loaded browser may
@@ -551,7 +558,7 @@ class Page:
                                  return [r.left, r.top, r.right, r.bottom].map(Math.round); };
                const shown = (q) => [...document.querySelectorAll(q)].filter((e) => e.offsetParent).map(box);
                return { header: box(document.querySelector('header')), canvas: box(froze.canvas),
-                        canvasPixels: [froze.canvas.width, froze.canvas.height],
+                        canvasPixels: [froze.canvas.width, froze.canvas.height], screen: box(document.getElementById('screen')),
                         keys: box(document.getElementById('touch-keys')), digits: shown('.digits button'),
                         steer: shown('.steer button'), view: [innerWidth, innerHeight, devicePixelRatio] };"""
 

@@ -224,6 +224,48 @@ def exact_colour_share(png, box, colours):
     return exact / lit if lit else None
 
 
+def linear_steps(size, target, factor):
+    """The weights (target x size) by which the page's linear reduction makes each of `target`
+    pixels from `size` pixels enlarged `factor` times by nearest neighbour: a reduction by more
+    than 2 goes in steps of at most 2, as the page draws it."""
+    import numpy
+    weights = numpy.repeat(numpy.eye(size), factor, axis=0)
+    sizes = [size * factor]
+    while sizes[-1] > 2 * target:
+        sizes.append(max(target, math.ceil(sizes[-1] / 2)))
+    sizes.append(target)
+    for source, wanted in zip(sizes, sizes[1:]):
+        at = (numpy.arange(wanted) + 0.5) * source / wanted - 0.5
+        low = numpy.clip(numpy.floor(at), 0, source - 1).astype(int)
+        high = numpy.clip(low + 1, 0, source - 1)
+        part = numpy.clip(at - low, 0, 1)
+        step = numpy.zeros((wanted, source))
+        step[numpy.arange(wanted), low] += 1 - part
+        step[numpy.arange(wanted), high] += part
+        weights = step @ weights
+    return weights
+
+
+def expected_reduction(frame, width, height):
+    """The native frame as the page shows it on a canvas of width x height device pixels that no
+    whole factor fills: RGB bytes."""
+    import numpy
+    frame_width, frame_height, rgb = frame
+    factor = max(1, math.ceil(max(width / frame_width, height / frame_height) - 1e-6))
+    across = linear_steps(frame_width, width, factor)
+    down = linear_steps(frame_height, height, factor)
+    pixels = numpy.frombuffer(rgb, numpy.uint8).reshape(frame_height, frame_width, 3).astype(float)
+    reduced = numpy.stack([down @ pixels[:, :, channel] @ across.T for channel in range(3)], axis=2)
+    return numpy.clip(numpy.rint(reduced), 0, 255).astype(numpy.uint8).tobytes()
+
+
+def difference(a, b):
+    """The mean and the 99.9th percentile of the channels' differences of two RGB pictures."""
+    import numpy
+    gaps = numpy.abs(numpy.frombuffer(a, numpy.uint8).astype(int) - numpy.frombuffer(b, numpy.uint8).astype(int))
+    return gaps.mean(), numpy.percentile(gaps, 99.9)
+
+
 # --- the tests ---------------------------------------------------------------------------------
 
 def open_browser(test, engine, width=1280, height=960, touch=False):
@@ -448,30 +490,122 @@ class EveryEngine(SiteTest):
             browser.set_size(width, height, ratio)
             page.wait_for(lambda: page.run('return innerWidth') == width, 'the new size')
             page.wait_settled('%dx%d' % (width, height))
-            self.assertScaledByTheSmallestWholeFactorThatCovers(page.boxes(), page.frame_size())
+            page.wait_for(lambda: page.run(self.LAID_OUT), 'the picture laid out at %dx%d' % (width, height))
             box = ('const r = froze.canvas.getBoundingClientRect(), k = devicePixelRatio;'
                    'return [r.left * k, r.top * k, r.right * k, r.bottom * k].map(Math.round)')
             # A screenshot may come before the browser has laid out and drawn the resized canvas.
             share = page.wait_for(lambda: exact_colour_share(browser.screenshot(), page.run(box), colours),
                                   'the canvas drawn at %dx%d' % (width, height))
             shares.append('%dx%d@%d: %.0f %%' % (width, height, ratio, 100 * share))
-            self.assertGreater(share, 0.5, 'the picture is soft at %dx%d (x%d) on %s: %s'
+            # A linear reduction of the frame enlarged by a whole factor leaves about half the lit
+            # pixels in the palette's colours; one straight from the frame, a quarter.
+            self.assertGreater(share, 0.4, 'the picture is soft at %dx%d (x%d) on %s: %s'
                                % (width, height, ratio, self.engine, ', '.join(shares)))
         print('\n  exact palette colours among lit pixels on %s: %s' % (self.engine, ', '.join(shares)))
 
-    def assertScaledByTheSmallestWholeFactorThatCovers(self, boxes, frame):
-        """The canvas holds the frame scaled by a whole factor, the smallest whose pixels cover its
-        box in device pixels (or the largest a canvas may hold)."""
-        (left, top, right, bottom), (width, height), ratio = boxes['canvas'], boxes['canvasPixels'], boxes['view'][2]
-        factor = width / frame[0]
-        where = 'canvas %dx%d for a %dx%d box at x%g' % (width, height, right - left, bottom - top, ratio)
-        self.assertTrue(factor == int(factor) and height == factor * frame[1], 'not a whole factor: ' + where)
-        # The box's sides are rounded to whole CSS pixels.
-        box = ((right - left - 1) * ratio, (bottom - top - 1) * ratio)
-        at_the_limit = (factor + 1) * max(frame) > 8192
-        self.assertTrue(at_the_limit or (width >= box[0] and height >= box[1]), 'the pixels do not cover the box: ' + where)
-        self.assertTrue(factor == 1 or (factor - 1) * frame[0] < box[0] + 2 * ratio or (factor - 1) * frame[1] < box[1] + 2 * ratio,
-                        'a smaller factor covers the box: ' + where)
+    # The menu's frame at each size: the whole factor shown by default (0: reduced smoothly to fit).
+    # Rows at another pixel ratio are skipped on WebKitGTK, whose driver cannot set one.
+    PICTURE_SIZES = [((1280, 900, 1), 0), ((1920, 1080, 1), 2), ((2560, 1440, 1), 0), ((390, 844, 3), 0),
+                     ((844, 390, 3), 2), ((500, 400, 1), 0)]
+    LAID_OUT = """const r = document.getElementById('screen').getBoundingClientRect(), k = devicePixelRatio;
+                  const [width, height] = froze.picture().area;
+                  return width === Math.floor(r.width * k) && height === Math.floor(r.height * k);"""
+    PLACED = """const r = froze.canvas.getBoundingClientRect(), k = devicePixelRatio;
+                return [(r.left + scrollX) * k, (r.top + scrollY) * k, r.width * k, r.height * k];"""
+
+    def open_menu(self, browser, url=None):
+        page = Page(browser, url or self.url)
+        page.type('1')
+        page.wait_text('Presents')
+        page.type(' ')
+        page.wait_text('Begin Game')
+        (menu,), _ = native_run('1 space shot')
+        page.wait_for(lambda: page.canvas_frame()[0] == menu, 'the menu on the canvas')
+        return page, menu
+
+    def resize(self, browser, page, width, height, ratio):
+        browser.set_size(width, height, ratio)
+        page.wait_for(lambda: page.run('return [innerWidth, innerHeight, devicePixelRatio]') == [width, height, ratio],
+                      'a viewport of %dx%d at %d' % (width, height, ratio))
+        # The canvas laid out anew for the size: it sits in the 4:3 rectangle that fits.
+        page.wait_for(lambda: page.run(self.LAID_OUT), 'the picture laid out at %dx%d' % (width, height))
+
+    def test_the_picture_takes_a_whole_factor_where_it_nearly_fills_the_height_else_fills(self):
+        browser = self.open_browser()
+        page, _ = self.open_menu(browser)
+        for (width, height, ratio), factor in self.PICTURE_SIZES:
+            if ratio != 1 and self.engine == 'webkit':
+                continue
+            with self.subTest(size='%dx%d@%d' % (width, height, ratio)):
+                self.resize(browser, page, width, height, ratio)
+                shown = page.run('return froze.picture()')
+                self.assertEqual(shown['factor'], factor, shown)
+                fit = shown['fitHeight']
+                if factor:
+                    self.assertEqual((shown['width'], shown['height']), (640 * factor, 480 * factor))
+                    self.assertGreaterEqual(480 * factor, 0.85 * fit)
+                else:
+                    # As large as fits, a few device pixels less where that makes whole CSS pixels.
+                    self.assertLessEqual(shown['fitWidth'] - shown['width'], 7, shown)
+                    self.assertLessEqual(fit - shown['height'], 7, shown)
+                    self.assertTrue(480 * math.floor(fit / 480) < 0.85 * fit, 'a whole factor would have done')
+                # One canvas pixel to one device pixel, on whole device pixels: the browser scales nothing.
+                left, top, across, down = page.run(self.PLACED)
+                self.assertAlmostEqual(across, shown['width'], delta=0.05)
+                self.assertAlmostEqual(down, shown['height'], delta=0.05)
+                self.assertAlmostEqual(left, round(left), delta=0.05)
+                self.assertAlmostEqual(top, round(top), delta=0.05)
+                self.assertEqual(page.run('return [froze.canvas.width, froze.canvas.height]'), [shown['width'], shown['height']])
+
+    def test_the_scaling_setting_is_the_players_and_kept_for_the_next_visit(self):
+        browser = self.open_browser()
+        page, _ = self.open_menu(browser)
+        choose = """const choice = document.getElementById('scaling'); choice.value = arguments[0];
+                    choice.dispatchEvent(new Event('change', { bubbles: true }));"""
+        # (setting, viewport) -> the whole factor shown; below 1x no whole factor fits at all.
+        for setting, (width, height), factor in (('whole', (1280, 900), 1), ('whole', (500, 400), 0),
+                                                 ('fill', (1920, 1080), 0), ('auto', (1920, 1080), 2)):
+            with self.subTest(setting=setting, size='%dx%d' % (width, height)):
+                self.resize(browser, page, width, height, 1)
+                page.run(choose, setting)
+                page.wait_for(lambda: page.run('return froze.picture().scaling') == setting, 'the setting taken')
+                self.assertEqual(page.run('return froze.picture().factor'), factor)
+        self.assertIsNone(page.run("return localStorage.getItem('froze-scaling')"), 'the default is stored')
+        page.run(choose, 'whole')
+        self.assertEqual(page.run("return localStorage.getItem('froze-scaling')"), 'whole')
+        if self.engine != 'webkit':  # its driver shows no accessibility tree
+            self.assertTrue(browser.accessible('combobox', 'The picture'), 'the setting has no name a screen reader says')
+        self.resize(browser, page, 1280, 900, 1)
+        page = Page(browser, self.url)
+        page.wait_for(lambda: page.run('return froze.picture().factor') == 1, 'whole pixels after the reload')
+        self.assertEqual(page.run("return document.getElementById('scaling').value"), 'whole')
+
+    def test_every_engine_shows_the_same_reduced_pixels(self):
+        # Expected: the native menu enlarged by a whole factor, then reduced linearly by steps of
+        # at most 2, to the canvas's own size (which the header's font may change a little). At
+        # 500x400 the reduction is by 1.3, at 1280x900 an enlargement by 1.8 seen as 2 reduced;
+        # a phone at 3 device pixels a CSS pixel where the driver can set it.
+        browser = self.open_browser()
+        page, menu = self.open_menu(browser)
+        for width, height, ratio in ((1280, 900, 1), (500, 400, 1), (390, 844, 3)):
+            if ratio != 1 and self.engine == 'webkit':
+                continue
+            with self.subTest(size='%dx%d@%d' % (width, height, ratio)):
+                self.resize(browser, page, width, height, ratio)
+                page.wait_for(lambda: page.run('return froze.picture().factor') == 0, 'a reduced picture')
+                across, down, drawn = page.canvas_pixels()
+                mean, worst = difference(drawn, expected_reduction(menu, across, down))
+                print('\n  %s at %dx%d@%d against the expected reduction: mean %.2f, 99.9th percentile %d'
+                      % (self.engine, width, height, ratio, mean, worst))
+                self.assertLess(mean, 1.5, 'the canvas is not the expected reduction')
+                self.assertLessEqual(worst, 24, 'the canvas is not the expected reduction')
+                # What the screen shows is what the page drew.
+                from PIL import Image
+                left, top, _, _ = [round(value) for value in page.run(self.PLACED)]
+                shot = Image.open(io.BytesIO(browser.screenshot())).convert('RGB')
+                shown = shot.crop((left, top, left + across, top + down)).tobytes()
+                mean, worst = difference(shown, drawn)
+                self.assertLess(mean, 1.0, 'the screen is not the canvas as drawn (mean %.2f)' % mean)
 
     def site_with_record(self, folder, name, keys):
         """A copy of the site in `folder` with the native game's record of `keys` beside it, served;
@@ -1222,7 +1356,9 @@ class TouchScreen(SiteTest):
         header, canvas, keys = sideways['header'], sideways['canvas'], sideways['keys']
         self.assertLess(header[3] - header[1], 40, 'the header takes more than a row')
         self.assertGreaterEqual(keys[0], canvas[2] - 1, 'the keys are not beside the screen')
-        self.assertGreater((canvas[3] - canvas[1]) / (390 - (header[3] - header[1])), 0.9, 'the screen is small')
+        # The screen's area, which the picture fills or holds at a whole factor.
+        screen = sideways['screen']
+        self.assertGreater((screen[3] - screen[1]) / (390 - (header[3] - header[1])), 0.9, 'the screen is small')
         for left, top, right, bottom in sideways['steer']:
             self.assertGreaterEqual(min(right - left, bottom - top), 44, 'the left and right keys are small')
 

@@ -63,30 +63,69 @@
   const frame = document.createElement('canvas');  // the screen at its own size
   let frameWidth = 0, frameHeight = 0;
 
-  // The largest 4:3 rectangle in the play area. The canvas holds the picture scaled up by the
-  // smallest whole number that covers that rectangle in device pixels, and the browser reduces
-  // it smoothly the rest of the way: sharp pixels at any size, none of them uneven.
   // The screen area's size and the pixel ratio the canvas was last laid out for.
   const laidOutFor = { width: -1, height: -1, ratio: 0, count: 0 };
-  function layout() {
-    const width = screenArea.clientWidth, height = screenArea.clientHeight;
-    Object.assign(laidOutFor, { width, height, ratio: window.devicePixelRatio || 1, count: laidOutFor.count + 1 });
-    let cssWidth = width, cssHeight = Math.floor(width * 3 / 4);
-    if (cssHeight > height) { cssHeight = height; cssWidth = Math.floor(height * 4 / 3); }
-    canvas.style.width = cssWidth + 'px';
-    canvas.style.height = cssHeight + 'px';
-    if (!frameWidth) return;
-    const ratio = window.devicePixelRatio || 1;
-    const limit = Math.floor(maxCanvasSide / Math.max(frameWidth, frameHeight));
-    const cover = Math.ceil(Math.max(cssWidth * ratio / frameWidth, cssHeight * ratio / frameHeight) - 1e-6);
-    const factor = Math.max(1, Math.min(limit, cover));
-    if (canvas.width !== frameWidth * factor || canvas.height !== frameHeight * factor) {
-      canvas.width = frameWidth * factor;
-      canvas.height = frameHeight * factor;
+  // How large the picture is (the help's setting, kept for the next visit): by default at the
+  // largest whole factor where that fills nearly the height that fitting would, else as large as
+  // fits; 'whole' keeps whole factors, 'fill' always fills.
+  const scalingKey = 'froze-scaling';
+  const scalings = ['whole', 'fill'];
+  const wholeFillsEnough = 0.85;
+  let scaling = '';
+  try { scaling = localStorage.getItem(scalingKey) || ''; } catch (error) { /* no storage: the default */ }
+  if (!scalings.includes(scaling)) scaling = '';
+  // The picture on the canvas, in device pixels: `factor` is its whole factor, or 0 where the
+  // page reduces it smoothly itself; the play area it was laid out in.
+  const picture = { factor: 0, width: 0, height: 0, fitWidth: 0, fitHeight: 0, area: [0, 0] };
+  const enlarged = document.createElement('canvas');  // the frame at a whole factor
+  const halvings = [];  // the steps of a reduction by more than 2
+
+  // A size of at most `size` device pixels, a few less where that makes it whole CSS pixels:
+  // a size between them is one that engines round, and then scale the canvas to.
+  function wholeCssPixels(size, ratio) {
+    for (let fewer = 0; fewer < 8; ++fewer) {
+      const css = (size - fewer) / ratio;
+      if (Math.abs(css - Math.round(css)) < 1e-3) return size - fewer;
     }
-    const context = canvas.getContext('2d');
-    context.imageSmoothingEnabled = false;
-    context.drawImage(frame, 0, 0, canvas.width, canvas.height);
+    return size;
+  }
+  // The largest 4:3 rectangle in the play area, in device pixels, and the canvas on whole device
+  // pixels in its middle, its backing store one canvas pixel to one device pixel: the browser
+  // then scales nothing, and every engine shows what the page drew.
+  function layout() {
+    const ratio = window.devicePixelRatio || 1;
+    Object.assign(laidOutFor, { width: screenArea.clientWidth, height: screenArea.clientHeight, ratio, count: laidOutFor.count + 1 });
+    const area = screenArea.getBoundingClientRect();
+    const areaWidth = Math.floor(area.width * ratio), areaHeight = Math.floor(area.height * ratio);
+    let width = areaWidth, height = Math.floor(areaWidth * 3 / 4);
+    if (height > areaHeight) { height = areaHeight; width = Math.floor(areaHeight * 4 / 3); }
+    Object.assign(picture, { factor: 0, fitWidth: width, fitHeight: height, area: [areaWidth, areaHeight] });
+    if (frameWidth && frameWidth * 3 === frameHeight * 4) {
+      const limit = Math.floor(maxCanvasSide / frameWidth);
+      const whole = Math.min(limit, Math.floor(width / frameWidth));
+      if (whole >= 1 && (scaling === 'whole' || (!scaling && whole * frameHeight >= wholeFillsEnough * height))) {
+        picture.factor = whole;
+        width = whole * frameWidth;
+        height = whole * frameHeight;
+      }
+    }
+    if (!picture.factor) {
+      width = wholeCssPixels(width, ratio);
+      height = wholeCssPixels(height, ratio);
+    }
+    picture.width = width;
+    picture.height = height;
+    const left = Math.round((area.left + window.scrollX) * ratio + (area.width * ratio - width) / 2);
+    const top = Math.round((area.top + window.scrollY) * ratio + (area.height * ratio - height) / 2);
+    canvas.style.left = (left / ratio - area.left - window.scrollX) + 'px';
+    canvas.style.top = (top / ratio - area.top - window.scrollY) + 'px';
+    canvas.style.width = width / ratio + 'px';
+    canvas.style.height = height / ratio + 'px';
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    draw();
   }
   new ResizeObserver(layout).observe(screenArea);
   // A window moved to a screen of another pixel ratio keeps its size in CSS pixels: no resize.
@@ -96,6 +135,53 @@
       .addEventListener('change', () => { layout(); followPixelRatio(); }, { once: true });
   }
   followPixelRatio();
+  window.addEventListener('resize', layout);  // a zoom, or another screen's pixel ratio
+
+  function resized(target, width, height) {
+    if (target.width !== width || target.height !== height) {
+      target.width = width;
+      target.height = height;
+    }
+    const context = target.getContext('2d');
+    context.imageSmoothingQuality = 'low';
+    return context;
+  }
+  // A whole factor is nearest neighbour, exact everywhere. Any other size is the frame enlarged
+  // by the smallest whole factor that covers the canvas, then reduced linearly by at most 2 at a
+  // step: sharp pixels, none of them uneven, the same on every engine.
+  function draw() {
+    if (!frameWidth || !canvas.width) return;
+    if (picture.factor) {
+      const context = resized(canvas, canvas.width, canvas.height);
+      context.imageSmoothingEnabled = false;
+      context.drawImage(frame, 0, 0, canvas.width, canvas.height);
+      return;
+    }
+    const limit = Math.floor(maxCanvasSide / Math.max(frameWidth, frameHeight));
+    const up = Math.max(1, Math.min(limit, Math.ceil(Math.max(canvas.width / frameWidth, canvas.height / frameHeight) - 1e-6)));
+    const context = resized(enlarged, frameWidth * up, frameHeight * up);
+    context.imageSmoothingEnabled = false;
+    context.drawImage(frame, 0, 0, enlarged.width, enlarged.height);
+    let source = enlarged;
+    for (let step = 0; source.width > 2 * canvas.width || source.height > 2 * canvas.height; ++step) {
+      if (!halvings[step]) halvings[step] = document.createElement('canvas');
+      const half = halvings[step];
+      resized(half, Math.max(canvas.width, Math.ceil(source.width / 2)), Math.max(canvas.height, Math.ceil(source.height / 2)))
+        .drawImage(source, 0, 0, half.width, half.height);
+      source = half;
+    }
+    resized(canvas, canvas.width, canvas.height).drawImage(source, 0, 0, canvas.width, canvas.height);
+  }
+  const scalingChoice = document.getElementById('scaling');
+  scalingChoice.value = scaling || 'auto';
+  scalingChoice.addEventListener('change', () => {
+    scaling = scalings.includes(scalingChoice.value) ? scalingChoice.value : '';
+    try {
+      if (scaling) localStorage.setItem(scalingKey, scaling);
+      else localStorage.removeItem(scalingKey);
+    } catch (error) { /* no storage: kept for this visit */ }
+    layout();
+  });
 
   // What can wait until the program's first frame is out: the service worker, which fetches
   // the whole site into its cache.
@@ -117,12 +203,14 @@
   // firstFrameAt: when a first picture was on the canvas; programFrameAt: the program's own.
   let firstFrameAt = 0, programFrameAt = 0, frameTime = 0, frameNumber = 0;
   function show(image) {
-    if (frameWidth !== image.width || frameHeight !== image.height) {
+    const newSize = frameWidth !== image.width || frameHeight !== image.height;
+    if (newSize) {
       frame.width = frameWidth = image.width;
       frame.height = frameHeight = image.height;
     }
     frame.getContext('2d').putImageData(image, 0, 0);
-    layout();
+    if (newSize) layout();
+    else draw();
     if (!firstFrameAt) firstFrameAt = performance.now();
   }
   // For screen readers: the words of the game's screen (the same reading of it as the native
@@ -778,6 +866,10 @@
     screenText: () => (state && !ended ? Module.UTF8ToString(Module._froze_web_screen_text(state)) : finalText),
     ended: () => ended,
     frameSize: () => [frameWidth, frameHeight],
+    // The frame at its own size, and how it is shown: its whole factor (0: reduced smoothly by
+    // the page), the canvas's size, the 4:3 rectangle that fits and the play area, in device pixels.
+    frameCanvas: frame,
+    picture: () => ({ scaling: scaling || 'auto', ...picture }),
     firstFrameAt: () => firstFrameAt,
     programFrameAt: () => programFrameAt,
     // The time of day, in the program's clock, at which the frame on the canvas went out, and how
