@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "common/utf8_path.h"
 
@@ -11,19 +11,26 @@ namespace froze {
 
 namespace {
 
-// Where the last whole line of `file` ends: 0 when it holds none, -1 when it cannot be read.
-std::intmax_t endOfLastWholeLine(const std::filesystem::path& file, std::uintmax_t size) {
-    std::ifstream in(file, std::ios::binary);
+// Where the last whole line of the file at `path` ends: 0 when it holds none, -1 when it cannot
+// be read. (C's streams, not C++'s: those would double the page's program.)
+std::intmax_t endOfLastWholeLine(const std::string& path, std::uintmax_t size) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) return -1;
     char block[4096];
-    for (std::uintmax_t end = size; end > 0;) {
+    std::intmax_t found = 0;
+    for (std::uintmax_t end = size; end > 0 && found == 0;) {
         const std::uintmax_t count = std::min<std::uintmax_t>(end, sizeof block);
-        in.seekg(static_cast<std::streamoff>(end - count));
-        if (!in.read(block, static_cast<std::streamsize>(count))) return -1;
-        for (std::uintmax_t at = count; at > 0; --at)
-            if (block[at - 1] == '\n') return static_cast<std::intmax_t>(end - count + at);
+        if (std::fseek(in, static_cast<long>(end - count), SEEK_SET) != 0 ||
+            std::fread(block, 1, static_cast<std::size_t>(count), in) != count) {
+            found = -1;
+            break;
+        }
+        for (std::uintmax_t at = count; at > 0 && found == 0; --at)
+            if (block[at - 1] == '\n') found = static_cast<std::intmax_t>(end - count + at);
         end -= count;
     }
-    return 0;
+    std::fclose(in);
+    return found;
 }
 
 }  // namespace
@@ -46,7 +53,7 @@ bool OutputFile::finishWholeLines() {
     std::error_code error;
     const std::uintmax_t size =
         std::filesystem::is_regular_file(file, error) ? std::filesystem::file_size(file, error) : 0;
-    const std::intmax_t keep = error || size == 0 ? -1 : endOfLastWholeLine(file, size);
+    const std::intmax_t keep = error || size == 0 ? -1 : endOfLastWholeLine(path_, size);
     if (keep == 0 && created_) {
         discard();
     } else {

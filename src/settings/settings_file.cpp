@@ -1,11 +1,11 @@
 #include "settings/settings_file.h"
 
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <cstdio>
 
 #include "common/utf8_path.h"
+#include "common/whole_file.h"
 #include "machine/key_names.h"
 
 namespace froze {
@@ -251,15 +251,17 @@ std::string withSettingsChanged(std::string_view text, const UserSettings& setti
 ParsedSettings readSettingsFile(const std::filesystem::path& file) {
     std::error_code error;
     if (!std::filesystem::exists(file, error) && !error) return {};
-    std::ifstream in;
-    if (std::filesystem::is_regular_file(file, error)) in.open(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad()) {
+    constexpr std::size_t longestSettingsFile = 1024 * 1024;
+    const WholeFile read = std::filesystem::is_regular_file(file, error)
+                               ? readWholeFile(utf8FromPath(file), longestSettingsFile)
+                               : WholeFile{{}, EISDIR, false};
+    if (read.error != 0 || read.tooLong) {
         ParsedSettings unread;
-        unread.problems.push_back("cannot be read: it is not a readable file");
+        unread.problems.push_back(read.tooLong ? "cannot be read: it is longer than 1 MiB"
+                                               : "cannot be read: it is not a readable file");
         return unread;
     }
-    return parseSettings(text);
+    return parseSettings(read.bytes);
 }
 
 std::optional<std::string> writeSettingsFile(const std::filesystem::path& file, const std::string& text) {
@@ -270,11 +272,10 @@ std::optional<std::string> writeSettingsFile(const std::filesystem::path& file, 
     std::filesystem::path temporary = file;
     temporary += ".new";
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out.is_open()) return "cannot write '" + utf8FromPath(temporary) + "'";
-        out << text;
-        out.close();
-        if (!out) {
+        std::FILE* out = std::fopen(utf8FromPath(temporary).c_str(), "wb");
+        if (out == nullptr) return "cannot write '" + utf8FromPath(temporary) + "'";
+        const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+        if (std::fclose(out) != 0 || !written) {
             std::filesystem::remove(temporary, error);
             return "cannot write '" + utf8FromPath(temporary) + "'";
         }

@@ -4,9 +4,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <string_view>
+
+#include "common/whole_file.h"
 
 namespace froze {
 
@@ -24,10 +25,15 @@ std::optional<std::filesystem::path> homeFolder() {
 // backslash escapes.
 std::optional<std::filesystem::path> picturesFromUserDirs(const std::filesystem::path& file,
                                                           const std::filesystem::path& home) {
-    std::ifstream in(file);
+    constexpr std::size_t longestUserDirs = 64 * 1024;
+    const WholeFile dirs = readWholeFile(file.string(), longestUserDirs);
     std::optional<std::filesystem::path> found;
     constexpr std::string_view key = "XDG_PICTURES_DIR=\"";
-    for (std::string line; std::getline(in, line);) {
+    for (std::size_t lineStart = 0; lineStart < dirs.bytes.size();) {
+        std::size_t lineEnd = dirs.bytes.find('\n', lineStart);
+        if (lineEnd == std::string::npos) lineEnd = dirs.bytes.size();
+        const std::string line = dirs.bytes.substr(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
         const std::size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
         std::string value;
