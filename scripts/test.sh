@@ -169,9 +169,16 @@ browser_tests() {
 XML
   printf '#!/bin/sh\nexec dbus-daemon "$@" 2>/dev/null\n' >"$scratch/quiet-dbus-daemon"
   chmod +x "$scratch/quiet-dbus-daemon"
-  ALSA_CONFIG_PATH=$scratch/asound.conf NO_AT_BRIDGE=1 FROZE_NATIVE_GAME="$build_path/game" \
-    "${pinned[@]}" dbus-run-session --config-file="$scratch/session-bus.conf" \
-    --dbus-daemon="$scratch/quiet-dbus-daemon" -- /usr/bin/python3 tests/web/browser_test.py
+  # Under load the engines take turns (unless FROZE_WEB_ENGINES picks some): three browsers at
+  # once on two half-busy cores starve WebKit's audio thread, which no page could play through.
+  local engines=("${FROZE_WEB_ENGINES:-}") engine status=0
+  [ -n "${FROZE_TEST_LOAD:-}" ] && [ -z "${FROZE_WEB_ENGINES:-}" ] && engines=(chromium firefox webkit)
+  for engine in "${engines[@]}"; do
+    env ${engine:+FROZE_WEB_ENGINES=$engine} ALSA_CONFIG_PATH="$scratch/asound.conf" NO_AT_BRIDGE=1 \
+      FROZE_NATIVE_GAME="$build_path/game" "${pinned[@]}" dbus-run-session --config-file="$scratch/session-bus.conf" \
+      --dbus-daemon="$scratch/quiet-dbus-daemon" -- /usr/bin/python3 tests/web/browser_test.py || status=1
+  done
+  return "$status"
 }
 stage "web build" web_build
 stage "browser tests" browser_tests
