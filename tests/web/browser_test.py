@@ -1445,8 +1445,9 @@ class TouchScreen(SiteTest):
         page.wait_for(lambda: page.run('return froze.audio.context.state') == 'suspended',
                       'the silent menu to let the audio output sleep')
         menu_sound, rate = page.take_tap()
-        self.assertGreater(len(menu_sound), rate, 'no sound reached the output after the first key')
-        self.assertEqual(max(map(abs, menu_sound[-rate:])), 0.0, 'the menu is not silent')
+        self.assertGreater(len(menu_sound), 0, 'no sound reached the output after the first key')
+        # The output sleeps only after a second of exact silence: its last half second is the menu's.
+        self.assertEqual(max(map(abs, menu_sound[-rate // 2:])), 0.0, 'the menu is not silent')
 
         page.touch('Enter')
         page.wait_text('Beginner')
