@@ -875,12 +875,21 @@ class EveryEngine(SiteTest):
         # The level's song wakes the output; its resume is held. Meanwhile the page knows that a
         # wake is pending: a key asks for no second resume, and nothing says the sound failed.
         page.wait_for(lambda: page.run('return frozeResumes.length') > wake, 'the level to wake the output')
-        self.assertTrue(page.run('return froze.audio.waking'), 'a pending wake is not known as one')
+        # What follows holds while the wake is younger than the page's limit for it (page.js's
+        # wakeGivesUpAfter): after that the page gives up on it, and a key rightly tries again.
+        pending = """const s = document.getElementById('sound-status');
+                     return { young: performance.now() - frozeResumes[arguments[0]].at < 10000, waking: froze.audio.waking,
+                              resumes: frozeResumes.length, said: s.hidden ? '' : s.textContent };"""
+        at_the_wake = page.run(pending, wake)
         page.type('ArrowLeft')
         page.wait_for(lambda: page.run('return performance.now() > frozeResumes[arguments[0]].at + 3500', wake),
                       'the wake to be slow')
-        self.assertEqual(page.run('return frozeResumes.length'), wake + 1, 'a key during a pending wake asked for another resume')
-        self.assertEqual(self.sound_status(page), '', 'a slow wake from the silence sleep was shown as a failure')
+        slow = page.run(pending, wake)
+        if not slow['young']:
+            self.skipTest('this machine took longer than the page waits for a wake to look at one')
+        self.assertTrue(at_the_wake['waking'], 'a pending wake is not known as one')
+        self.assertEqual(slow['resumes'], wake + 1, 'a key during a pending wake asked for another resume')
+        self.assertEqual(slow['said'], '', 'a slow wake from the silence sleep was shown as a failure')
         page.start_tap()
         page.run('frozeResumes[arguments[0]].release()', wake)
         heard = []
