@@ -282,9 +282,23 @@ class WebKitBrowser(SeleniumBrowser):
             super().__init__(WebDriver(command_executor=self.service.service_url, options=options))
         self.set_size(width, height)
 
+    # The page's count of its resizes, from the first call on.
+    COUNT_RESIZES = """if (!('frozeResizes' in window)) {
+                           window.frozeResizes = 0;
+                           addEventListener('resize', () => ++window.frozeResizes);
+                       }
+                       return window.frozeResizes;"""
+
     def set_size(self, width, height, ratio=1):
-        """The window's size; WebKitGTK's driver cannot set the pixel ratio, which stays 1."""
+        """The window's size; WebKitGTK's driver cannot set the pixel ratio, which stays 1. The
+        window is the page and the browser's own bar: the bar's size is what the page lacks of a
+        window of the size asked for, read once the page has taken that size."""
+        resizes = self.driver.execute_script(self.COUNT_RESIZES)
+        before = self.driver.get_window_size()
         self.driver.set_window_size(width, height)
+        if self.driver.get_window_size() != before:
+            wait_until(lambda: self.driver.execute_script(self.COUNT_RESIZES) > resizes,
+                       'the page to take a window of %dx%d' % (width, height))
         inner = self.driver.execute_script('return [innerWidth, innerHeight]')
         self.driver.set_window_size(2 * width - inner[0], 2 * height - inner[1])
 
