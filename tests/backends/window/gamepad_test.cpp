@@ -2,7 +2,6 @@
 // SDL's own mapping, plugged into a window on Xvfb. Skipped where there is no Xvfb.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,6 @@
 // sound libraries print while they look for a device never reaches the terminal. Needs Xvfb;
 // skipped where there is none.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>

@@ -2,7 +2,6 @@
 // second instead of at every frame, and a key still ends its wait at once. Needs Xvfb; skipped
 // where there is none.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>

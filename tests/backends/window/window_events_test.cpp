@@ -2,7 +2,6 @@
 // connection or Xlib has read it already (during a round trip of its own), though SDL's queue is
 // pumped only then; and SDL's own upkeep still runs. Needs Xvfb; skipped where there is none.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -1,7 +1,6 @@
 // The game's window carries its own icon, for window managers that do not look it up by the
 // window's class. Needs Xvfb; skipped where there is none.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <csignal>
 

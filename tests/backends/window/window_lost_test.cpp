@@ -1,7 +1,6 @@
 // A window taken away by someone else ends the program as a close does. Needs Xvfb; skipped
 // where there is none.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>

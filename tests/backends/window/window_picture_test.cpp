@@ -1,7 +1,6 @@
 // The picture that the X server scales is the one the program's own software scaling draws, at
 // any window size and across a change of screen size. Needs Xvfb; skipped where there is none.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>

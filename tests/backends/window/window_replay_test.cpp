@@ -1,7 +1,6 @@
 // A session recorded in a window replays exactly, and a replay in a window ends where its record
 // does. Needs Xvfb; skipped where there is none.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>

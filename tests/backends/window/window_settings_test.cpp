@@ -2,7 +2,6 @@
 // the volume keys never reach the game, and the record replays the same. Needs Xvfb; skipped
 // where there is none.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
