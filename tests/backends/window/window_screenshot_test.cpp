@@ -97,26 +97,29 @@ void WindowScreenshotDesktopTest::typeScreenshotKeys(const std::string& label, c
                                                      const std::vector<std::string>& typed, std::size_t saved) {
     testing::VirtualScreen& desktop = addScreen();
     ASSERT_NE(desktop.display(), nullptr);
-    const testing::TempFolder files("window-screenshot");
-    const std::string openboxConfig =
-        files.write("openbox.xml",
-                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
-                    "<keyboard><keybind key=\"A-F4\"><action name=\"Close\"/></keybind>" +
-                        bindings + "</keyboard>\n</openbox_config>\n");
+    // In the fixture's folder, which outlives the window manager: it writes into the home folder
+    // as it ends.
+    const std::filesystem::path files = folder().path() / label;
+    const std::filesystem::path home = files / "home";
+    std::filesystem::create_directories(home / "config");
+    const std::string openboxConfig = folder().write(
+        label + "/openbox.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+        "<keyboard><keybind key=\"A-F4\"><action name=\"Close\"/></keybind>" +
+            bindings + "</keyboard>\n</openbox_config>\n");
     ASSERT_EQ(desktop.startWindowManager(openboxConfig), "");
 
     // The player's pictures folder is another than ~/Pictures, and has no froze folder yet.
-    const std::filesystem::path home = files.path() / "home";
-    std::filesystem::create_directories(home / "config");
-    files.write("home/config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    folder().write(label + "/home/config/user-dirs.dirs",
+                   "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
     const std::filesystem::path shots = home / "Bilder" / "froze";
 
     const std::string trace = folder() / (label + ".trace");
     keepEvidence(desktop, trace, label);
-    testing::RunningProgram froze(FROZE_EXECUTABLE, {"--settings", files / "froze.ini", "--trace", trace},
-                                  files.directory());
+    testing::RunningProgram froze(FROZE_EXECUTABLE, {"--settings", (files / "froze.ini").string(), "--trace", trace},
+                                  files.string());
     // Under a window manager the game's window is no child of the root: xdotool finds it by name.
     const testing::RunResult found = xdotool({"search", "--sync", "--name", "TundRalia FroZe"});
     ASSERT_EQ(found.status, 0) << "no game window";
