@@ -16,8 +16,9 @@ import tempfile
 import time
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
-sys.path.insert(0, str(ROOT / 'tests/web'))
-from browser import Page, cpu_seconds, engines, serve, start_browser  # noqa: E402
+sys.path[:0] = [str(ROOT / 'tests/web'), str(ROOT / 'tests/support')]
+from browser import Page, engines, serve, start_browser  # noqa: E402
+from harness import cpu_seconds  # noqa: E402
 
 SITE = ROOT / 'build-web/site'
 

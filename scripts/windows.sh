@@ -19,7 +19,7 @@ esac
 jobs=${FROZE_JOBS:-$(nproc)}
 
 packages=(build-essential cmake pkg-config gzip console-data dpkg-dev mingw-w64 g++-mingw-w64-x86-64-posix
-          gcc-mingw-w64-x86-64-posix wine64 wine nsis icoutils zip unzip)
+          gcc-mingw-w64-x86-64-posix wine64 wine nsis icoutils unzip)
 if [ "$mode" != build ]; then
   # The tests compare with the Linux build and look at the window on a virtual screen.
   packages+=(libsdl2-dev libx11-dev libxrender-dev libadplug-dev libpng-dev libgtest-dev xvfb openbox
@@ -113,36 +113,20 @@ build_library googletest -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF
 
 # The game; its picture, song and icon tools run under wine at build time.
 game_build=$build/game
-cmake -S . -B "$game_build" "${cross_cmake[@]}" -DFROZE_WERROR=ON -DADPLUG_SOURCE_DIR="$sources/adplug" >/dev/null
+cmake -S . -B "$game_build" "${cross_cmake[@]}" -DFROZE_WERROR=ON -DADPLUG_SOURCE_DIR="$sources/adplug" \
+  -DFROZE_WINDOWS_SOURCES="$sources" >/dev/null
 cmake --build "$game_build" -j "$jobs"
 
-# The zip's folder and the installer's contents: the game, its files, and every licence inside.
+# The zip and the installer (cmake/windows/Package.cmake): the game, its files, and every licence
+# inside.
 version=$(sed -n 's/^project(froze VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 package=$build/package
-stage=$package/froze-$version
-rm -rf "$package"
-mkdir -p "$stage/licences"
-x86_64-w64-mingw32-strip -o "$stage/froze.exe" "$game_build/game/froze.exe"
-cp "$game_build"/game/froze.bmp "$game_build"/game/win.bmp "$game_build"/game/froze.qvx \
-   "$game_build/generated/froze.ico" "$stage/"
-sed "s/@VERSION@/$version/; s/$/\r/" packaging/windows/README.txt > "$stage/README.txt"
-# The documentation the game's screens name, with the line ends every Windows editor reads.
-sed 's/$/\r/' README.md > "$stage/README.md"
-cp LICENSE "$stage/LICENSE.txt"
-cp packaging/windows/COPYING.txt "$stage/COPYING.txt"
-cp "$sources/libsdl2/debian/copyright" "$stage/licences/SDL2.txt"
-cp "$sources/zlib/debian/copyright" "$stage/licences/zlib.txt"
-cp "$sources/libpng1.6/debian/copyright" "$stage/licences/libpng.txt"
-cp "$sources/adplug/debian/copyright" "$stage/licences/adplug.txt"
-cp /usr/share/doc/console-data/copyright "$stage/licences/console-data.txt"
-cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$stage/licences/mingw-w64.txt"
-cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licences/gcc-runtime.txt"
-cp /usr/share/common-licenses/GPL-2 "$stage/licences/GPL-2.txt"
-cp /usr/share/common-licenses/LGPL-2.1 "$stage/licences/LGPL-2.1.txt"
+rm -rf "$package" "$game_build/package"
+(cd "$game_build" && cpack -G "ZIP;NSIS" >/dev/null)
+mkdir -p "$package"
 zip_file=$package/froze-$version-windows-x64.zip
-(cd "$package" && zip -q -r -9 -X "$zip_file" "froze-$version")
 installer=$package/froze-$version-setup.exe
-makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$installer" packaging/windows/froze.nsi
+cp "$game_build/package/$(basename "$zip_file")" "$game_build/package/$(basename "$installer")" "$package/"
 echo "Wrote $zip_file"
 echo "Wrote $installer"
 build_seconds=$SECONDS
@@ -165,7 +149,7 @@ fi
 
 # The figures: sizes, pause lateness on Linux and under wine in one run, a whole cross-build.
 cmake --build "$linux_build" -j "$jobs" --target pause_lateness >/dev/null
-echo "froze.exe, stripped: $(stat -c %s "$stage/froze.exe") bytes"
+echo "froze.exe, stripped: $(unzip -p "$zip_file" "froze-$version/froze.exe" | wc -c) bytes"
 echo "zip:                 $(stat -c %s "$zip_file") bytes"
 echo "installer:           $(stat -c %s "$installer") bytes"
 # shellcheck disable=SC2016

@@ -11,10 +11,13 @@ import pathlib
 import shutil
 import struct
 import subprocess
-import tempfile
+import sys
 import threading
-import time
 import warnings
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / 'support'))
+from harness import (WAIT_LIMIT, VirtualDisplay, command_line, descendants, process_name,  # noqa: E402
+                     profile_folder, resident_kilobytes, wait_for_end, wait_until)
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 ENGINES = ('chromium', 'firefox', 'webkit')
@@ -70,52 +73,10 @@ def insecure_address():
     return next((a for a in addresses if '.' in a and not a.startswith('127.')), None)
 
 
-def descendants(pid):
-    parents = {}
-    for stat in pathlib.Path('/proc').glob('[0-9]*/stat'):
-        try:
-            fields = stat.read_text().rsplit(')', 1)[1].split()
-        except OSError:
-            continue
-        parents.setdefault(int(fields[1]), []).append(int(stat.parent.name))
-    found, waiting = [], [pid]
-    while waiting:
-        children = parents.get(waiting.pop(), [])
-        found += children
-        waiting += children
-    return found
-
-
-def command_line(pid):
-    try:
-        return pathlib.Path('/proc/%d/cmdline' % pid).read_bytes()
-    except OSError:
-        return b''
-
-
-def process_name(pid):
-    try:
-        return pathlib.Path('/proc/%d/comm' % pid).read_text().strip()
-    except OSError:
-        return ''
-
-
-def resident_kilobytes(pid):
-    try:
-        status = pathlib.Path('/proc/%d/status' % pid).read_text()
-    except OSError:
-        return 0
-    return next((int(line.split()[1]) for line in status.splitlines() if line.startswith('VmRSS:')), 0)
-
-
 def browser_folder(engine):
     """A new folder for one browser's files, and the environment that sends them there."""
-    BROWSER_FOLDERS.mkdir(parents=True, exist_ok=True)
-    folder = tempfile.mkdtemp(prefix=engine + '-', dir=BROWSER_FOLDERS)
-    environment = dict(os.environ, HOME=folder, TMPDIR=folder, XDG_CONFIG_HOME=folder + '/config',
-                       XDG_CACHE_HOME=folder + '/cache', XDG_DATA_HOME=folder + '/data',
-                       XDG_RUNTIME_DIR=folder + '/runtime', MESA_SHADER_CACHE_DIR=folder + '/cache/mesa')
-    os.mkdir(folder + '/runtime', 0o700)
+    folder, environment = profile_folder(BROWSER_FOLDERS, engine)
+    environment['MESA_SHADER_CACHE_DIR'] = folder + '/cache/mesa'
     os.makedirs(folder + '/cache/mesa')
     return folder, environment
 
@@ -128,14 +89,9 @@ def virtual_display():
     on the user's screen."""
     global _display
     if _display is None:
-        read, write = os.pipe()
-        server = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '4000x2400x24', '-nolisten', 'tcp'],
-                                  pass_fds=(write,), stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as numbers:
-            _display = ':' + numbers.readline().strip()
-        atexit.register(server.terminate)
-    return _display
+        _display = VirtualDisplay('4000x2400x24')
+        atexit.register(_display.close)
+    return _display.name
 
 
 class Browser:
@@ -315,8 +271,7 @@ class WebKitBrowser(SeleniumBrowser):
         finally:
             self.service.stop()
             # Its web process may still be writing its caches on its way out.
-            wait_until(lambda: not any(pathlib.Path('/proc/%d' % pid).exists() for pid in processes),
-                       "WebKitGTK's processes to end")
+            wait_for_end(processes, "WebKitGTK's processes to end")
             shutil.rmtree(self.profile, ignore_errors=True)
 
 
@@ -411,17 +366,6 @@ def start_browser(engine='chromium', width=1280, height=960, touch=False):
     return kinds[engine](width, height, touch)
 
 
-def cpu_seconds(pids):
-    total = 0.0
-    for pid in pids:
-        try:
-            fields = pathlib.Path('/proc/%d/stat' % pid).read_text().rsplit(')', 1)[1].split()
-        except OSError:
-            continue
-        total += (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
-    return total
-
-
 # A canvas's pixels as RGB bytes in base64.
 RGB_OF = """
 const rgbOf = (canvas) => {
@@ -445,25 +389,6 @@ return [frame.width, frame.height, rgbOf(frame), froze.screenText(), froze.frame
 READ_CANVAS = RGB_OF + """
 return [froze.canvas.width, froze.canvas.height, rgbOf(froze.canvas)];
 """
-
-
-# How long a wait for a state of the page may take before it fails: far longer than any takes
-# on a machine with two busy cores, short enough that a page that never gets there is seen.
-WAIT_LIMIT = 60
-POLL = 0.05
-
-
-def wait_until(condition, what, timeout=WAIT_LIMIT, describe=lambda: ''):
-    """Polls `condition` until it returns something true, which it returns; fails saying `what`
-    it waited for (and `describe()`) after `timeout` seconds."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError('waited %d s for %s in vain%s' % (timeout, what, describe()))
-        time.sleep(POLL)
 
 
 class Page:

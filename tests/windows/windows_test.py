@@ -17,6 +17,8 @@ import unittest
 import zipfile
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / 'tests/support'))
+from harness import VirtualDisplay, wait_until, xdg_environment  # noqa: E402
 LINUX = pathlib.Path(os.environ.get('FROZE_LINUX_GAME', ROOT / 'build/game'))
 WINDOWS = pathlib.Path(os.environ.get('FROZE_WINDOWS_GAME', ROOT / 'build-windows/game/game'))
 PACKAGE = pathlib.Path(os.environ.get('FROZE_WINDOWS_PACKAGE', ROOT / 'build-windows/package'))
@@ -433,46 +435,33 @@ class Window(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.work = tempfile.TemporaryDirectory()
-        display = 70
-        while os.path.exists('/tmp/.X11-unix/X%d' % display) or os.path.exists('/tmp/.X%d-lock' % display):
-            display += 1
-        cls.display = ':%d' % display
-        cls.servers = [subprocess.Popen(['Xvfb', cls.display, '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
+        cls.screen = VirtualDisplay('1280x1024x24')
         # The window manager's log and settings stay in the test's folder, not in the home folder.
-        cls.environment = dict(wine_environment(), DISPLAY=cls.display,
-                               **{'XDG_%s_HOME' % kind: os.path.join(cls.work.name, kind.lower())
-                                  for kind in ('CACHE', 'CONFIG', 'DATA', 'STATE')})
-        cls.xdotool(['getmouselocation'], wait=True)
+        cls.environment = dict(wine_environment(), DISPLAY=cls.screen.name, **xdg_environment(cls.work.name))
         config = pathlib.Path(cls.work.name) / 'openbox.xml'
         config.write_text('<?xml version="1.0" encoding="UTF-8"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc">'
                           '<keyboard><keybind key="A-F4"><action name="Close"/></keybind></keyboard></openbox_config>\n')
-        cls.servers.append(subprocess.Popen(['openbox', '--config-file', str(config)], env=cls.environment,
-                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        cls.window_manager = subprocess.Popen(['openbox', '--config-file', str(config)], env=cls.environment,
+                                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     @classmethod
     def tearDownClass(cls):
-        for server in reversed(cls.servers):
-            server.terminate()
-            server.wait()
+        cls.window_manager.terminate()
+        cls.window_manager.wait(timeout=60)
+        cls.screen.close()
         cls.work.cleanup()
 
     @classmethod
     def xdotool(cls, arguments, wait=False):
-        for _ in range(100 if wait else 1):
+        """xdotool's output; with `wait`, its output once it succeeds."""
+        def attempt():
             done = subprocess.run(['xdotool'] + arguments, env=cls.environment, capture_output=True, text=True)
-            if done.returncode == 0 or not wait:
-                return done.stdout
-            time.sleep(0.1)
-        raise AssertionError('xdotool %s never succeeded' % arguments)
+            return done if done.returncode == 0 or not wait else None
+        return wait_until(attempt, 'xdotool %s to succeed' % ' '.join(arguments)).stdout
 
     def wait_for_trace(self, trace, text, seconds=60):
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            if trace.exists() and text in trace.read_text():
-                return
-            time.sleep(0.1)
-        self.fail('%r never reached the trace:\n%s' % (text, trace.read_text() if trace.exists() else ''))
+        wait_until(lambda: trace.exists() and text in trace.read_text(), '%r in the trace' % text, seconds,
+                   lambda: ':\n' + (trace.read_text() if trace.exists() else ''))
 
     def test_the_speed_question_shows_keys_arrive_and_closing_ends_with_status_0(self):
         folder = game_folder(self.work.name, 'game', WINDOWS)

@@ -2,7 +2,6 @@
 // SDL's own mapping, plugged into a window on Xvfb. Skipped where there is no Xvfb.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,18 +20,16 @@
 #include "session/replaying_backend.h"
 #include "support/fake_backend.h"
 #include "support/temp_folder.h"
-#include "virtual_screen.h"
+#include "window_fixture.h"
 
 namespace froze {
 namespace {
 
-class GamepadTest : public ::testing::Test {
+class GamepadTest : public testing::WindowTest {
 protected:
     void SetUp() override {
-        if (access(testing::xvfbPath, X_OK) != 0) GTEST_SKIP() << "no Xvfb to open a window on";
-        virtualScreen = std::make_unique<testing::VirtualScreen>();
-        if (virtualScreen->name().empty()) GTEST_SKIP() << "Xvfb is there but would not start";
-        setenv("DISPLAY", virtualScreen->name().c_str(), 1);
+        WindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         // Xvfb has no window manager to give the window the focus.
         setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
         std::string error;
@@ -44,6 +41,7 @@ protected:
     void TearDown() override {
         if (joystick != nullptr) unplug();
         backend.reset();
+        WindowTest::TearDown();
     }
 
     void plugIn() {
@@ -105,7 +103,6 @@ protected:
         return typed;
     }
 
-    std::unique_ptr<testing::VirtualScreen> virtualScreen;
     std::unique_ptr<SdlBackend> backend;
     Screen screen;
     KeyQueue keys;

@@ -2,7 +2,6 @@
 // second instead of at every frame, and a key still ends its wait at once. Needs Xvfb; skipped
 // where there is none.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -12,7 +11,7 @@
 #include "machine/key_queue.h"
 #include "machine/machine.h"
 #include "machine/screen.h"
-#include "virtual_screen.h"
+#include "window_fixture.h"
 
 #include <X11/keysym.h>
 
@@ -29,19 +28,16 @@ int pollFor(SdlBackend& backend, double seconds) {
     return waits;
 }
 
-TEST(StillWindowTest, AStillScreenWakesSeldomAndAKeyEndsTheWaitAtOnce) {
-    if (access(testing::xvfbPath, X_OK) != 0) GTEST_SKIP() << "no Xvfb to open a window on";
-    testing::VirtualScreen virtualScreen;
-    if (virtualScreen.name().empty()) GTEST_SKIP() << "Xvfb is there but would not start";
-    setenv("DISPLAY", virtualScreen.name().c_str(), 1);
+using StillWindowTest = testing::WindowTest;
+
+TEST_F(StillWindowTest, AStillScreenWakesSeldomAndAKeyEndsTheWaitAtOnce) {
     std::string error;
     std::unique_ptr<SdlBackend> backend = SdlBackend::open(OplCore::Nuked, error);
     ASSERT_NE(backend, nullptr) << error;
     Screen screen;
     KeyQueue keys;
     backend->attach(screen, keys);
-    Display* other = XOpenDisplay(virtualScreen.name().c_str());
-    ASSERT_NE(other, nullptr);
+    Display* other = display();
     std::string failure;
     const std::optional<Window> window = testing::findGameWindow(other, nullptr, failure);
     ASSERT_TRUE(window) << failure;
@@ -64,7 +60,6 @@ TEST(StillWindowTest, AStillScreenWakesSeldomAndAKeyEndsTheWaitAtOnce) {
     ASSERT_EQ(keyArrived, "");
     EXPECT_EQ(keys.pop(), extendedKey(scan::down));
     EXPECT_GT(backend->waitsCutShortByInput(), cutShortBefore) << "a key did not end the still window's wait";
-    XCloseDisplay(other);
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
-#include <gtest/gtest.h>
-
 #include "virtual_screen.h"
 
 #include <X11/Xutil.h>
 #include <png.h>
 #include <signal.h>
+#include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <iostream>
 #include <thread>
 
 namespace froze::testing {
@@ -20,12 +19,42 @@ VirtualScreen::VirtualScreen(const std::string& size, const std::vector<std::str
     // The server writes its display number once it takes connections.
     std::string number = server_->readLines(1);
     while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
-    if (!number.empty()) name_ = ":" + number;
+    if (number.empty()) return;
+    name_ = ":" + number;
+    display_ = XOpenDisplay(name_.c_str());
 }
 
 VirtualScreen::~VirtualScreen() {
+    if (windowManager_) {
+        windowManager_->sendSignal(SIGTERM);
+        windowManager_->finish(10);
+    }
+    if (display_ != nullptr) XCloseDisplay(display_);
     server_->sendSignal(SIGTERM);
     server_->finish(10);
+}
+
+void VirtualScreen::makeCurrent() const { setenv("DISPLAY", name_.c_str(), 1); }
+
+std::string VirtualScreen::startWindowManager(const std::filesystem::path& config) {
+    if (display_ == nullptr) return "no screen to run a window manager on";
+    windowManager_.emplace(openboxPath, std::vector<std::string>{"--config-file", config.string()}, "/");
+    // A window manager says it runs by a property of the root window.
+    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+    bool runs = false;
+    const std::string waited = waitFor("openbox to say it runs", [&] {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* value = nullptr;
+        runs = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, AnyPropertyType, &type,
+                                  &format, &items, &after, &value) == Success &&
+               items == 1;
+        if (value != nullptr) XFree(value);
+        return runs || windowManager_->ended();
+    });
+    if (!waited.empty()) return waited;
+    return runs ? "" : "openbox ended at its start: " + windowManager_->finish(10).err;
 }
 
 std::string waitFor(const std::string& what, const std::function<bool()>& done, double timeoutSeconds) {
@@ -77,26 +106,54 @@ std::optional<Window> findGameWindow(Display* display, const RunningProgram* gam
     return window;
 }
 
-std::optional<WindowPicture> captureWindow(Display* display, Window window) {
+namespace {
+
+// The `width` x `height` pixels of `drawable` from (`x`, `y`); none when they are not all there.
+std::optional<WindowPicture> readPixels(Display* display, Drawable drawable, int x, int y, int width, int height) {
     XSync(display, False);
     const auto previous = XSetErrorHandler(ignoreError);
     std::optional<WindowPicture> result;
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, window, &attributes) != 0) {
-        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-        if (image != nullptr) {
-            result = WindowPicture{attributes.width, attributes.height, {}};
-            for (int y = 0; y < result->height; ++y) {
-                for (int x = 0; x < result->width; ++x)
-                    result->pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
-            }
-            XDestroyImage(image);
+    XImage* image = width > 0 && height > 0 ? XGetImage(display, drawable, x, y, static_cast<unsigned>(width),
+                                                        static_cast<unsigned>(height), AllPlanes, ZPixmap)
+                                            : nullptr;
+    if (image != nullptr) {
+        result = WindowPicture{width, height, {}};
+        for (int row = 0; row < height; ++row) {
+            for (int column = 0; column < width; ++column)
+                result->pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row)) & 0xFFFFFFu);
         }
+        XDestroyImage(image);
     }
     XSync(display, False);
     XSetErrorHandler(previous);
     return result;
+}
+
+}  // namespace
+
+std::optional<WindowPicture> captureWindow(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    const auto previous = XSetErrorHandler(ignoreError);
+    const bool there = XGetWindowAttributes(display, window, &attributes) != 0;
+    XSetErrorHandler(previous);
+    if (!there) return std::nullopt;
+    return readPixels(display, window, 0, 0, attributes.width, attributes.height);
+}
+
+std::optional<WindowPicture> captureVisiblePart(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    int x = 0, y = 0;
+    Window child = 0;
+    const Window root = DefaultRootWindow(display);
+    const auto previous = XSetErrorHandler(ignoreError);
+    const bool there = XGetWindowAttributes(display, window, &attributes) != 0 &&
+                       XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child) != 0;
+    XSetErrorHandler(previous);
+    if (!there) return std::nullopt;
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = std::min(x + attributes.width, DisplayWidth(display, DefaultScreen(display)));
+    const int bottom = std::min(y + attributes.height, DisplayHeight(display, DefaultScreen(display)));
+    return readPixels(display, root, left, top, right - left, bottom - top);
 }
 
 int linesContaining(const std::filesystem::path& path, const std::string& text) {
@@ -107,44 +164,18 @@ int linesContaining(const std::filesystem::path& path, const std::string& text) 
     return count;
 }
 
-FailureEvidence::FailureEvidence(Display* display, std::filesystem::path trace, std::string label)
-    : display_(display), trace_(std::move(trace)), label_(std::move(label)) {}
-
-void FailureEvidence::setWindow(Window window) { window_ = window; }
-
-void FailureEvidence::look() {
-    if (!window_ || display_ == nullptr) return;
-    if (std::optional<WindowPicture> now = captureWindow(display_, *window_)) picture_ = std::move(now);
-}
-
-FailureEvidence::~FailureEvidence() {
-    if (!::testing::Test::HasFailure()) return;
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::filesystem::path folder =
-        std::filesystem::path(FROZE_FAILURE_DIR) / (std::string(test->test_suite_name()) + "." + test->name());
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    std::string saved;
-    if (picture_) {
-        std::vector<std::uint8_t> rgb;
-        for (const std::uint32_t pixel : picture_->pixels) {
-            rgb.insert(rgb.end(), {static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
-                                   static_cast<std::uint8_t>(pixel)});
-        }
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        image.width = static_cast<png_uint_32>(picture_->width);
-        image.height = static_cast<png_uint_32>(picture_->height);
-        image.format = PNG_FORMAT_RGB;
-        const std::string path = (folder / (label_ + ".png")).string();
-        if (png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0) saved += " " + path;
+bool savePicture(const WindowPicture& picture, const std::filesystem::path& path) {
+    std::vector<std::uint8_t> rgb;
+    for (const std::uint32_t pixel : picture.pixels) {
+        rgb.insert(rgb.end(), {static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
+                               static_cast<std::uint8_t>(pixel)});
     }
-    if (std::filesystem::copy_file(trace_, folder / (label_ + ".trace"),
-                                   std::filesystem::copy_options::overwrite_existing, error)) {
-        saved += " " + (folder / (label_ + ".trace")).string();
-    }
-    std::cerr << "window test failed: saved" << (saved.empty() ? " nothing (no window picture, no trace)" : saved)
-              << "\n";
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.width);
+    image.height = static_cast<png_uint_32>(picture.height);
+    image.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&image, path.string().c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }
 
 void sendKey(Display* display, Window window, KeySym symbol) {

@@ -1,6 +1,6 @@
 #pragma once
-// An X server of a test's own, the game's window on it, and what a failing window test leaves
-// to look at.
+// An X server of a test's own, a window manager on it when asked, the game's window on it, and
+// what a test reads of that window.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,6 +16,11 @@
 namespace froze::testing {
 
 inline constexpr const char* xvfbPath = "/usr/bin/Xvfb";
+inline constexpr const char* openboxPath = "/usr/bin/openbox";
+
+// Polls `done` until it holds, for `timeoutSeconds` at most: a loaded machine is slow, never
+// wrong. Empty when it held, else what was waited for and how long.
+std::string waitFor(const std::string& what, const std::function<bool()>& done, double timeoutSeconds = 60);
 
 class VirtualScreen {
 public:
@@ -27,15 +32,20 @@ public:
 
     // ":N", or empty when the server did not start.
     const std::string& name() const { return name_; }
+    // The test's own connection to the server; null when it did not start.
+    Display* display() const { return display_; }
+    // The programs started from now on open their windows here.
+    void makeCurrent() const;
+    // Starts openbox with the configuration file `config` and waits until it says it runs. Empty
+    // when it does, else why not.
+    std::string startWindowManager(const std::filesystem::path& config);
 
 private:
     std::optional<RunningProgram> server_;
     std::string name_;
+    Display* display_ = nullptr;
+    std::optional<RunningProgram> windowManager_;
 };
-
-// Polls `done` until it holds, for `timeoutSeconds` at most: a loaded machine is slow, never
-// wrong. Empty when it held, else what was waited for and how long.
-std::string waitFor(const std::string& what, const std::function<bool()>& done, double timeoutSeconds = 60);
 
 // The game's top-level window once it shows. None when `game` (if given: else the window is this
 // process's own) ends first or a minute passes; `failure` then says which.
@@ -49,30 +59,13 @@ struct WindowPicture {
 
 // What the server shows of `window`; none when the window is gone.
 std::optional<WindowPicture> captureWindow(Display* display, Window window);
+// What shows of `window` within the screen, as the screen shows it; none when nothing does.
+std::optional<WindowPicture> captureVisiblePart(Display* display, Window window);
+// Writes `picture` as a PNG file; whether it could.
+bool savePicture(const WindowPicture& picture, const std::filesystem::path& path);
 
 // The lines of the file at `path` that contain `text`.
 int linesContaining(const std::filesystem::path& path, const std::string& text);
-
-// When the test has failed, saves the window's picture from the last look() and the game's trace into
-// Testing/window-failures/TEST/ beside ctest's log (as LABEL.png and LABEL.trace), and says where.
-class FailureEvidence {
-public:
-    FailureEvidence(Display* display, std::filesystem::path trace, std::string label = "game");
-    ~FailureEvidence();
-    FailureEvidence(const FailureEvidence&) = delete;
-    FailureEvidence& operator=(const FailureEvidence&) = delete;
-
-    void setWindow(Window window);
-    // Takes the window's picture now: the one saved, should the test fail later.
-    void look();
-
-private:
-    Display* display_;
-    std::filesystem::path trace_;
-    std::string label_;
-    std::optional<Window> window_;
-    std::optional<WindowPicture> picture_;
-};
 
 // Presses and releases the key `symbol` in `window`, as the X server would send it.
 void sendKey(Display* display, Window window, KeySym symbol);

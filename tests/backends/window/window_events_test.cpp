@@ -2,7 +2,6 @@
 // connection or Xlib has read it already (during a round trip of its own), though SDL's queue is
 // pumped only then; and SDL's own upkeep still runs. Needs Xvfb; skipped where there is none.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -11,7 +10,7 @@
 
 #include "backends/window/window_events.h"
 #include "host/clock.h"
-#include "virtual_screen.h"
+#include "window_fixture.h"
 
 namespace froze {
 namespace {
@@ -24,11 +23,9 @@ bool sizeChangeQueued() {
     return false;
 }
 
-TEST(WindowEventsTest, ASleepEndsWithTheServersNewsInSdlsQueue) {
-    if (access(testing::xvfbPath, X_OK) != 0) GTEST_SKIP() << "no Xvfb to open a window on";
-    testing::VirtualScreen screen;
-    if (screen.name().empty()) GTEST_SKIP() << "Xvfb is there but would not start";
-    setenv("DISPLAY", screen.name().c_str(), 1);
+using WindowEventsTest = testing::WindowTest;
+
+TEST_F(WindowEventsTest, ASleepEndsWithTheServersNewsInSdlsQueue) {
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("events", 0, 0, 200, 150, SDL_WINDOW_SHOWN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
@@ -37,8 +34,7 @@ TEST(WindowEventsTest, ASleepEndsWithTheServersNewsInSdlsQueue) {
     ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11);
     Display* own = info.info.x11.display;
     // Another client resizes the window, as a window manager would.
-    Display* other = XOpenDisplay(screen.name().c_str());
-    ASSERT_NE(other, nullptr);
+    Display* other = display();
 
     WindowEvents events(window);
     SDL_PumpEvents();
@@ -83,7 +79,6 @@ TEST(WindowEventsTest, ASleepEndsWithTheServersNewsInSdlsQueue) {
                   width == 123 && height == 97;
     }
     EXPECT_TRUE(resized) << "waited 60 s for the other client to see the window at 123 x 97";
-    XCloseDisplay(other);
     SDL_DestroyWindow(window);
     SDL_Quit();
 }

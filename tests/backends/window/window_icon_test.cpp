@@ -1,7 +1,6 @@
 // The game's window carries its own icon, for window managers that do not look it up by the
 // window's class. Needs Xvfb; skipped where there is none.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <csignal>
 
@@ -10,7 +9,7 @@
 
 #include "backends/window/window_icon.h"
 #include "support/run_froze.h"
-#include "virtual_screen.h"
+#include "window_fixture.h"
 
 #include <X11/Xatom.h>
 
@@ -35,24 +34,23 @@ std::vector<unsigned long> iconProperty(Display* display, Window window) {
     return items;
 }
 
-TEST(WindowIconTest, TheWindowShowsTheGamesOwnIcon) {
-    if (access(testing::xvfbPath, X_OK) != 0) GTEST_SKIP() << "no Xvfb to open a window on";
-    testing::VirtualScreen screen;
-    if (screen.name().empty()) GTEST_SKIP() << "Xvfb is there but would not start";
-    setenv("DISPLAY", screen.name().c_str(), 1);
-    Display* display = XOpenDisplay(screen.name().c_str());
-    ASSERT_NE(display, nullptr);
-    testing::RunningProgram game(FROZE_EXECUTABLE, {}, FROZE_GAME_DIR);
+using WindowIconTest = testing::WindowTest;
+
+TEST_F(WindowIconTest, TheWindowShowsTheGamesOwnIcon) {
+    const std::string trace = folder() / "trace.txt";
+    testing::FailureEvidence& evidence = keepEvidence(screen(), trace);
+    testing::RunningProgram game(FROZE_EXECUTABLE, {"--trace", trace}, FROZE_GAME_DIR);
     std::string failure;
-    const std::optional<Window> window = testing::findGameWindow(display, &game, failure);
+    const std::optional<Window> window = testing::findGameWindow(display(), &game, failure);
     ASSERT_TRUE(window.has_value()) << failure;
+    evidence.setWindow(*window);
     // The icon is set after the window is made.
     std::vector<unsigned long> items;
     const std::string waited = testing::waitFor("the window's icon", [&] {
-        items = iconProperty(display, *window);
+        items = iconProperty(display(), *window);
         return !items.empty();
     });
-    XCloseDisplay(display);
+    evidence.look();
     game.sendSignal(SIGTERM);
     game.finish(20);
 

@@ -1,7 +1,6 @@
 // A window taken away by someone else ends the program as a close does. Needs Xvfb; skipped
 // where there is none.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,8 +9,7 @@
 #include <string>
 
 #include "support/run_froze.h"
-#include "support/temp_folder.h"
-#include "virtual_screen.h"
+#include "window_fixture.h"
 
 namespace froze {
 namespace {
@@ -23,30 +21,29 @@ std::string lastLine(const std::filesystem::path& path) {
     return last;
 }
 
-TEST(WindowLostTest, DestroyedWindowOrBrokenConnectionEndsAsACloseDoes) {
-    if (access(testing::xvfbPath, X_OK) != 0) GTEST_SKIP() << "no Xvfb to open a window on";
+using WindowLostTest = testing::WindowTest;
+
+TEST_F(WindowLostTest, DestroyedWindowOrBrokenConnectionEndsAsACloseDoes) {
     struct Case {
+        const char* label;
         const char* name;
         void (*takeAway)(Display*, Window);
     };
     const Case cases[] = {
-        {"window destroyed by another client",
+        {"destroyed", "window destroyed by another client",
          [](Display* display, Window window) { XDestroyWindow(display, window); }},
-        {"connection killed", [](Display* display, Window window) { XKillClient(display, window); }},
+        {"killed", "connection killed", [](Display* display, Window window) { XKillClient(display, window); }},
     };
+    // A program whose window was taken away leaves SDL's video as it is, on purpose.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::VirtualScreen screen;
-        if (screen.name().empty()) GTEST_SKIP() << "Xvfb is there but would not start";
-        setenv("DISPLAY", screen.name().c_str(), 1);
-        // A program whose window was taken away leaves SDL's video as it is, on purpose.
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
-        Display* display = XOpenDisplay(screen.name().c_str());
+        // A screen of its own for each: a killed connection may leave the server's state behind.
+        testing::VirtualScreen& screen = addScreen();
+        Display* display = screen.display();
         ASSERT_NE(display, nullptr);
-
-        const testing::TempFolder folder("window-lost");
-        const std::filesystem::path trace = folder / "trace.txt";
-        testing::FailureEvidence evidence(display, trace);
+        const std::filesystem::path trace = folder() / (std::string(c.label) + ".trace.txt");
+        testing::FailureEvidence& evidence = keepEvidence(screen, trace, c.label);
         // The practice game, in the middle of its pauses.
         testing::RunningProgram game(FROZE_EXECUTABLE,
                                      {"--trace", trace.string(), "--keys", "5 space down enter enter wait:60"},
@@ -62,7 +59,6 @@ TEST(WindowLostTest, DestroyedWindowOrBrokenConnectionEndsAsACloseDoes) {
         c.takeAway(display, *window);
         XSync(display, False);
         const testing::RunResult result = game.finish(20);
-        XCloseDisplay(display);
 
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.err.find("X Error"), std::string::npos) << result.err;

@@ -1,19 +1,19 @@
 // The picture that the X server scales is the one the program's own software scaling draws, at
 // any window size and across a change of screen size. Needs Xvfb; skipped where there is none.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/run_froze.h"
-#include "virtual_screen.h"
+#include "window_fixture.h"
 
 #include <X11/Xutil.h>
 
@@ -24,23 +24,20 @@ namespace {
 // shows once the keys are used up and the final screen stays.
 class WindowedRun {
 public:
-    WindowedRun(const std::string& label, const std::vector<std::string>& serverOptions, const std::string& keys,
-                int width, int height)
-        : label_(label), screen_("1280x1024x24", serverOptions) {
-        char folder[] = "/tmp/froze-window-XXXXXX";
-        if (mkdtemp(folder) == nullptr) return;
-        folder_ = folder;
-        if (screen_.name().empty()) return;
-        display_ = XOpenDisplay(screen_.name().c_str());
-        if (display_ == nullptr) return;
-        evidence_.emplace(display_, trace(), label_);
-        setenv("DISPLAY", screen_.name().c_str(), 1);
+    // `screen` is current; `evidence` keeps the trace at `trace`.
+    WindowedRun(const testing::VirtualScreen& screen, std::filesystem::path trace, testing::FailureEvidence& evidence,
+                const std::string& keys, int width, int height)
+        : display_(screen.display()), trace_(std::move(trace)), evidence_(evidence) {
+        if (display_ == nullptr) {
+            failure_ = "no virtual screen";
+            return;
+        }
         // The keys come once the window has its size, whenever that is.
-        game_.emplace(FROZE_EXECUTABLE, std::vector<std::string>{"--trace", trace().string(), "--keys", "@-"},
+        game_.emplace(FROZE_EXECUTABLE, std::vector<std::string>{"--trace", trace_.string(), "--keys", "@-"},
                       FROZE_GAME_DIR);
         window_ = testing::findGameWindow(display_, &*game_, failure_);
         if (!window_) return;
-        evidence_->setWindow(*window_);
+        evidence_.setWindow(*window_);
         // The game sets its window's size once more with its smallest size, which would undo a
         // resize that came before it.
         failure_ = testing::waitFor("the window's smallest size", [&] { return hasMinimumSize(*window_); });
@@ -52,14 +49,6 @@ public:
         game_->write(keys + "\n");
         game_->closeInput();
     }
-    ~WindowedRun() {
-        evidence_.reset();
-        game_.reset();
-        if (display_ != nullptr) XCloseDisplay(display_);
-        if (!folder_.empty()) std::filesystem::remove_all(folder_);
-    }
-
-    bool serverStarted() const { return !screen_.name().empty(); }
 
     // What the window shows once it stands still, or why there is nothing.
     std::optional<testing::WindowPicture> settled(std::string& failure) {
@@ -67,7 +56,7 @@ public:
         if (!window_ || !failure.empty()) return std::nullopt;
         // The trace's end line is written when the keys are used up, before the screen is held.
         failure = testing::waitFor("the end of the keys in the trace",
-                                   [&] { return testing::linesContaining(trace(), " end ") > 0; });
+                                   [&] { return testing::linesContaining(trace_, " end ") > 0; });
         if (!failure.empty()) return std::nullopt;
         // The last frames may still be on their way to the server: the same picture twice in a row.
         std::optional<testing::WindowPicture> last, now;
@@ -75,7 +64,7 @@ public:
             last = std::move(now);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             now = testing::captureWindow(display_, *window_);
-            evidence_->look();
+            evidence_.look();
             return now && last && *now == *last;
         });
         if (!failure.empty()) return std::nullopt;
@@ -83,7 +72,6 @@ public:
     }
 
 private:
-    std::filesystem::path trace() const { return folder_ / "trace.txt"; }
     bool hasSize(Window window, int width, int height) const {
         XWindowAttributes attributes{};
         return XGetWindowAttributes(display_, window, &attributes) != 0 && attributes.width == width &&
@@ -95,11 +83,9 @@ private:
         return XGetWMNormalHints(display_, window, &hints, &supplied) != 0 && (hints.flags & PMinSize) != 0;
     }
 
-    std::string label_;
-    testing::VirtualScreen screen_;
-    std::filesystem::path folder_;
-    Display* display_ = nullptr;
-    std::optional<testing::FailureEvidence> evidence_;
+    Display* display_;
+    std::filesystem::path trace_;
+    testing::FailureEvidence& evidence_;
     std::optional<testing::RunningProgram> game_;
     std::optional<Window> window_;
     std::string failure_;
@@ -114,9 +100,11 @@ int channelDifference(std::uint32_t a, std::uint32_t b) {
     return worst;
 }
 
-TEST(WindowPictureTest, ServerScalingMatchesSoftwareScaling) {
-    if (access(testing::xvfbPath, X_OK) != 0) GTEST_SKIP() << "no Xvfb to open a window on";
+using WindowPictureTest = testing::WindowTest;
+
+TEST_F(WindowPictureTest, ServerScalingMatchesSoftwareScaling) {
     struct Case {
+        const char* label;
         const char* name;
         const char* keys;
         int width, height;
@@ -124,17 +112,23 @@ TEST(WindowPictureTest, ServerScalingMatchesSoftwareScaling) {
     // The exit screen is 720 x 400 text after 640 x 480 screens: in 500 x 700 both are shown
     // without enlarging, so only the screen's size changes.
     const Case cases[] = {
-        {"exit screen, bars above and below", "5 space wait:0.5 down down down enter", 500, 700},
-        {"credits, bars at the sides", "5 space wait:0.5 down down enter", 1000, 560},
+        {"exit", "exit screen, bars above and below", "5 space wait:0.5 down down down enter", 500, 700},
+        {"credits", "credits, bars at the sides", "5 space wait:0.5 down down enter", 1000, 560},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WindowedRun server("server-scaled", {}, c.keys, c.width, c.height);
-        WindowedRun software("program-scaled", {"-extension", "RENDER"}, c.keys, c.width, c.height);
-        if (!server.serverStarted() || !software.serverStarted()) GTEST_SKIP() << "Xvfb is there but would not start";
+        const auto run = [&](const std::string& label, const std::vector<std::string>& serverOptions) {
+            const std::string name = std::string(c.label) + "-" + label;
+            const testing::VirtualScreen& screen = addScreen("1280x1024x24", serverOptions);
+            const std::filesystem::path trace = folder() / (name + ".trace");
+            return std::make_unique<WindowedRun>(screen, trace, keepEvidence(screen, trace, name), c.keys, c.width,
+                                                 c.height);
+        };
+        const std::unique_ptr<WindowedRun> server = run("server-scaled", {});
+        const std::unique_ptr<WindowedRun> software = run("program-scaled", {"-extension", "RENDER"});
         std::string serverFailure, softwareFailure;
-        const std::optional<testing::WindowPicture> scaled = server.settled(serverFailure);
-        const std::optional<testing::WindowPicture> reference = software.settled(softwareFailure);
+        const std::optional<testing::WindowPicture> scaled = server->settled(serverFailure);
+        const std::optional<testing::WindowPicture> reference = software->settled(softwareFailure);
         ASSERT_TRUE(scaled) << "scaled by the server: " << serverFailure;
         ASSERT_TRUE(reference) << "scaled by the program: " << softwareFailure;
         ASSERT_EQ(scaled->width, c.width);

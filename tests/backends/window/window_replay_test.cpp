@@ -1,7 +1,6 @@
 // A session recorded in a window replays exactly, and a replay in a window ends where its record
 // does. Needs Xvfb; skipped where there is none.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -9,27 +8,23 @@
 #include <string>
 
 #include "support/run_froze.h"
-#include "support/temp_folder.h"
-#include "virtual_screen.h"
+#include "window_fixture.h"
 
 namespace froze {
 namespace {
 
-TEST(WindowReplayTest, AWindowSessionReplaysToItsTraceAndAWindowReplayEndsByItself) {
-    if (access(testing::xvfbPath, X_OK) != 0) GTEST_SKIP() << "no Xvfb to open a window on";
-    testing::VirtualScreen screen;
-    if (screen.name().empty()) GTEST_SKIP() << "Xvfb is there but would not start";
-    setenv("DISPLAY", screen.name().c_str(), 1);
-    char folderTemplate[] = "/tmp/froze-window-replay-XXXXXX";
-    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-    const std::filesystem::path folder(folderTemplate);
-    const std::string record = (folder / "session.record").string();
+using WindowReplayTest = testing::WindowTest;
+
+TEST_F(WindowReplayTest, AWindowSessionReplaysToItsTraceAndAWindowReplayEndsByItself) {
+    const std::filesystem::path& files = folder().path();
+    const std::string record = (files / "session.record").string();
+    keepEvidence(screen(), files / "window.trace");
 
     // The speed question, the splash and the main menu; after the script's end the window holds
     // its last frame until a key, or a signal once the record is finished.
     testing::RunningProgram recording(
         FROZE_EXECUTABLE,
-        {"--record", record, "--trace", (folder / "window.trace").string(), "--keys", "5 wait:1 space wait:2"},
+        {"--record", record, "--trace", (files / "window.trace").string(), "--keys", "5 wait:1 space wait:2"},
         FROZE_GAME_DIR);
     std::string text;
     const std::string waited = testing::waitFor("the record's end line", [&] {
@@ -43,16 +38,15 @@ TEST(WindowReplayTest, AWindowSessionReplaysToItsTraceAndAWindowReplayEndsByItse
     EXPECT_EQ(text.rfind("froze-record 2\n", 0), 0u) << text.substr(0, 100);
 
     const testing::RunResult headless =
-        testing::runFroze({"--headless", "--replay", record, "--trace", (folder / "headless.trace").string()});
+        testing::runFroze({"--headless", "--replay", record, "--trace", (files / "headless.trace").string()});
     EXPECT_EQ(headless.status, 0) << headless.err;
-    EXPECT_EQ(testing::readWholeFile(folder / "headless.trace"), testing::readWholeFile(folder / "window.trace"));
+    EXPECT_EQ(testing::readWholeFile(files / "headless.trace"), testing::readWholeFile(files / "window.trace"));
 
     // Without a key pressed: the run would be killed at the timeout, and not end with status 0.
     const testing::RunResult watched = testing::runExecutable(
-        FROZE_EXECUTABLE, {"--replay", record, "--trace", (folder / "replay.trace").string()}, "", FROZE_GAME_DIR, 60);
+        FROZE_EXECUTABLE, {"--replay", record, "--trace", (files / "replay.trace").string()}, "", FROZE_GAME_DIR, 60);
     EXPECT_EQ(watched.status, 0) << watched.err;
-    EXPECT_EQ(testing::readWholeFile(folder / "replay.trace"), testing::readWholeFile(folder / "window.trace"));
-    std::filesystem::remove_all(folder);
+    EXPECT_EQ(testing::readWholeFile(files / "replay.trace"), testing::readWholeFile(files / "window.trace"));
 }
 
 }  // namespace

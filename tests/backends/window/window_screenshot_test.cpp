@@ -20,12 +20,11 @@
 #include "machine/screen.h"
 #include "support/run_froze.h"
 #include "support/temp_folder.h"
-#include "virtual_screen.h"
+#include "window_fixture.h"
 
 namespace froze {
 namespace {
 
-constexpr const char* openboxPath = "/usr/bin/openbox";
 constexpr const char* xdotoolPath = "/usr/bin/xdotool";
 
 std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder) {
@@ -35,31 +34,10 @@ std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder) 
     return files;
 }
 
-// Waits, half a minute at most, until the trace has `line`.
-bool traceComesToHave(const std::string& trace, const std::string& line) {
-    for (int tries = 0; tries < 300; ++tries) {
-        if (testing::readWholeFile(trace).find(line) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
-
-// Waits, ten seconds at most, until a window manager has said it runs on `display`.
-bool windowManagerRuns(Display* display) {
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    for (int tries = 0; tries < 100; ++tries) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* value = nullptr;
-        const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType,
-                                              &type, &format, &items, &after, &value) == Success &&
-                           items == 1;
-        if (value != nullptr) XFree(value);
-        if (found) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+// Waits, a minute at most, until the trace has `line`: empty when it came.
+std::string traceHas(const std::string& trace, const std::string& line) {
+    return testing::waitFor("'" + line + "' in the trace",
+                            [&] { return testing::readWholeFile(trace).find(line) != std::string::npos; });
 }
 
 testing::RunResult xdotool(const std::vector<std::string>& arguments) {
@@ -107,35 +85,41 @@ TEST(WindowScreenshotTest, TheFolderIsMadeWhenMissingAndAFailureIsSaid) {
         << said;
 }
 
+class WindowScreenshotDesktopTest : public testing::WindowTest {
+protected:
+    void typeScreenshotKeys(const std::string& label, const std::string& bindings,
+                            const std::vector<std::string>& typed, std::size_t saved);
+};
+
 // One desktop: openbox with `bindings`, the game in its window, and the keys `typed` between a
 // digit and a space; `saved` is how many screenshots they make.
-void typeScreenshotKeys(const std::string& bindings, const std::vector<std::string>& typed, std::size_t saved) {
-    testing::VirtualScreen screen;
-    if (screen.name().empty()) GTEST_SKIP() << "Xvfb is there but would not start";
-    setenv("DISPLAY", screen.name().c_str(), 1);
-    Display* display = XOpenDisplay(screen.name().c_str());
-    ASSERT_NE(display, nullptr);
-    const testing::TempFolder folder("window-screenshot");
-    const std::string openboxConfig = folder.write(
-        "openbox.xml",
+void WindowScreenshotDesktopTest::typeScreenshotKeys(const std::string& label, const std::string& bindings,
+                                                     const std::vector<std::string>& typed, std::size_t saved) {
+    testing::VirtualScreen& desktop = addScreen();
+    ASSERT_NE(desktop.display(), nullptr);
+    // In the fixture's folder, which outlives the window manager: it writes into the home folder
+    // as it ends.
+    const std::filesystem::path files = folder().path() / label;
+    const std::filesystem::path home = files / "home";
+    std::filesystem::create_directories(home / "config");
+    const std::string openboxConfig = folder().write(
+        label + "/openbox.xml",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
         "<keyboard><keybind key=\"A-F4\"><action name=\"Close\"/></keybind>" +
             bindings + "</keyboard>\n</openbox_config>\n");
-    testing::RunningProgram openbox(openboxPath, {"--config-file", openboxConfig}, "/");
-    ASSERT_TRUE(windowManagerRuns(display)) << "openbox did not start";
+    ASSERT_EQ(desktop.startWindowManager(openboxConfig), "");
 
     // The player's pictures folder is another than ~/Pictures, and has no froze folder yet.
-    const std::filesystem::path home = folder.path() / "home";
-    std::filesystem::create_directories(home / "config");
-    folder.write("home/config/user-dirs.dirs",
-                 "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    folder().write(label + "/home/config/user-dirs.dirs",
+                   "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
     const std::filesystem::path shots = home / "Bilder" / "froze";
 
-    const std::string trace = folder / "froze.trace";
-    testing::RunningProgram froze(FROZE_EXECUTABLE, {"--settings", folder / "froze.ini", "--trace", trace},
-                                  folder.directory());
+    const std::string trace = folder() / (label + ".trace");
+    keepEvidence(desktop, trace, label);
+    testing::RunningProgram froze(FROZE_EXECUTABLE, {"--settings", (files / "froze.ini").string(), "--trace", trace},
+                                  files.string());
     // Under a window manager the game's window is no child of the root: xdotool finds it by name.
     const testing::RunResult found = xdotool({"search", "--sync", "--name", "TundRalia FroZe"});
     ASSERT_EQ(found.status, 0) << "no game window";
@@ -143,12 +127,12 @@ void typeScreenshotKeys(const std::string& bindings, const std::vector<std::stri
     ASSERT_EQ(xdotool({"windowactivate", "--sync", id}).status, 0) << "the game window never got the focus";
 
     ASSERT_EQ(xdotool({"key", "1"}).status, 0);
-    ASSERT_TRUE(traceComesToHave(trace, " key 1\n")) << "the game never saw the first key";
+    ASSERT_EQ(traceHas(trace, " key 1\n"), "") << "the game never saw the first key";
     // The window handles its keys in order, and saves a shot at once: when the game has the
     // space, every shot the keys before it make is there.
     for (const std::string& key : typed) ASSERT_EQ(xdotool({"key", key}).status, 0) << key;
     ASSERT_EQ(xdotool({"key", "space"}).status, 0);
-    ASSERT_TRUE(traceComesToHave(trace, " key space\n")) << "the game never saw the key after the screenshots";
+    ASSERT_EQ(traceHas(trace, " key space\n"), "") << "the game never saw the key after the screenshots";
     EXPECT_EQ(filesIn(shots).size(), saved) << shots;
 
     froze.sendSignal(SIGTERM);
@@ -164,23 +148,21 @@ void typeScreenshotKeys(const std::string& bindings, const std::vector<std::stri
         EXPECT_TRUE(std::regex_match(shot.filename().string(), name)) << shot;
         EXPECT_EQ(testing::readWholeFile(shot.string()).substr(0, 8), "\x89PNG\r\n\x1a\n") << shot;
     }
-    openbox.sendSignal(SIGTERM);
-    openbox.finish(10);
-    XCloseDisplay(display);
 }
 
-TEST(WindowScreenshotTest, RealScreenshotKeysSaveIntoThePicturesFolderAndNeverReachTheGame) {
-    for (const char* tool : {testing::xvfbPath, openboxPath, xdotoolPath})
+TEST_F(WindowScreenshotDesktopTest, RealScreenshotKeysSaveIntoThePicturesFolderAndNeverReachTheGame) {
+    for (const char* tool : {testing::openboxPath, xdotoolPath})
         if (access(tool, X_OK) != 0) GTEST_SKIP() << "no " << tool;
     {
         SCOPED_TRACE("a desktop that leaves PrintScreen to the focused window");
-        typeScreenshotKeys("", {"Print", "F12"}, 2);
+        typeScreenshotKeys("print-free", "", {"Print", "F12"}, 2);
     }
     {
         // As Debian's own openbox setup does, for a screenshot tool of its own: the window never
         // sees PrintScreen, and F12 saves.
         SCOPED_TRACE("a desktop that keeps PrintScreen");
-        typeScreenshotKeys("<keybind key=\"Print\"><action name=\"Execute\"><command>true</command></action></keybind>",
+        typeScreenshotKeys("print-kept",
+                           "<keybind key=\"Print\"><action name=\"Execute\"><command>true</command></action></keybind>",
                            {"Print", "F12"}, 1);
     }
 }
