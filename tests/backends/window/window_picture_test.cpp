@@ -2,14 +2,12 @@
 // any window size and across a change of screen size. Needs Xvfb; skipped where there is none.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/run_froze.h"
@@ -50,24 +48,18 @@ public:
         game_->closeInput();
     }
 
-    // What the window shows once it stands still, or why there is nothing.
-    std::optional<testing::WindowPicture> settled(std::string& failure) {
-        failure = failure_;
-        if (!window_ || !failure.empty()) return std::nullopt;
+    // Whether the keys are used up; why not, when they never are.
+    std::string waitForTheEnd() {
+        if (!window_ || !failure_.empty()) return failure_.empty() ? "no window" : failure_;
         // The trace's end line is written when the keys are used up, before the screen is held.
-        failure = testing::waitFor("the end of the keys in the trace",
-                                   [&] { return testing::linesContaining(trace_, " end ") > 0; });
-        if (!failure.empty()) return std::nullopt;
-        // The last frames may still be on their way to the server: the same picture twice in a row.
-        std::optional<testing::WindowPicture> last, now;
-        failure = testing::waitFor("two pictures of the window alike", [&] {
-            last = std::move(now);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            now = testing::captureWindow(display_, *window_);
-            evidence_.look();
-            return now && last && *now == *last;
-        });
-        if (!failure.empty()) return std::nullopt;
+        return testing::waitFor("the end of the keys in the trace",
+                                [&] { return testing::linesContaining(trace_, " end ") > 0; });
+    }
+
+    // What the window shows now.
+    std::optional<testing::WindowPicture> picture() {
+        std::optional<testing::WindowPicture> now = testing::captureWindow(display_, *window_);
+        evidence_.look();
         return now;
     }
 
@@ -126,21 +118,33 @@ TEST_F(WindowPictureTest, ServerScalingMatchesSoftwareScaling) {
         };
         const std::unique_ptr<WindowedRun> server = run("server-scaled", {});
         const std::unique_ptr<WindowedRun> software = run("program-scaled", {"-extension", "RENDER"});
-        std::string serverFailure, softwareFailure;
-        const std::optional<testing::WindowPicture> scaled = server->settled(serverFailure);
-        const std::optional<testing::WindowPicture> reference = software->settled(softwareFailure);
-        ASSERT_TRUE(scaled) << "scaled by the server: " << serverFailure;
-        ASSERT_TRUE(reference) << "scaled by the program: " << softwareFailure;
-        ASSERT_EQ(scaled->width, c.width);
-        ASSERT_EQ(scaled->height, c.height);
-        ASSERT_EQ(reference->width, c.width);
-        // The two round their blends differently, a step or two of 255; where a pixel is off by
-        // more, something is in the wrong place.
-        int off = 0;
-        for (std::size_t i = 0; i < scaled->pixels.size(); ++i) {
-            if (channelDifference(scaled->pixels[i], reference->pixels[i]) > 24) ++off;
-        }
-        EXPECT_LE(off, static_cast<int>(scaled->pixels.size() / 1000)) << "of " << scaled->pixels.size();
+        const std::string serverEnd = server->waitForTheEnd();
+        ASSERT_EQ(serverEnd, "") << "scaled by the server";
+        const std::string softwareEnd = software->waitForTheEnd();
+        ASSERT_EQ(softwareEnd, "") << "scaled by the program";
+        // The last frames may still be on their way to either server: the two are compared until
+        // they agree, or for as long as a wait may last. They round their blends differently, a
+        // step or two of 255; where a pixel is off by more, something is in the wrong place.
+        std::optional<testing::WindowPicture> scaled, reference;
+        int off = -1;
+        const std::string failure = testing::waitFor("the two pictures alike", [&] {
+            scaled = server->picture();
+            reference = software->picture();
+            if (!scaled || !reference || scaled->width != c.width || scaled->height != c.height ||
+                reference->width != c.width || reference->height != c.height) {
+                return false;
+            }
+            off = 0;
+            for (std::size_t i = 0; i < scaled->pixels.size(); ++i) {
+                if (channelDifference(scaled->pixels[i], reference->pixels[i]) > 24) ++off;
+            }
+            return off <= static_cast<int>(scaled->pixels.size() / 1000);
+        });
+        ASSERT_TRUE(scaled) << "no picture of the window scaled by the server";
+        ASSERT_TRUE(reference) << "no picture of the window scaled by the program";
+        EXPECT_EQ(failure, "") << "server-scaled " << scaled->width << "x" << scaled->height << ", program-scaled "
+                               << reference->width << "x" << reference->height << "; pixels off: " << off << " of "
+                               << scaled->pixels.size();
     }
 }
 
