@@ -25,7 +25,7 @@ namespace {
 class WindowedRun {
 public:
     WindowedRun(const std::string& label, const std::vector<std::string>& serverOptions, const std::string& keys,
-                int width, int height)
+                int width, int height, const std::vector<std::string>& gameOptions = {})
         : label_(label), screen_("1280x1024x24", serverOptions) {
         char folder[] = "/tmp/froze-window-XXXXXX";
         if (mkdtemp(folder) == nullptr) return;
@@ -36,8 +36,9 @@ public:
         evidence_.emplace(display_, trace(), label_);
         setenv("DISPLAY", screen_.name().c_str(), 1);
         // The keys come once the window has its size, whenever that is.
-        game_.emplace(FROZE_EXECUTABLE, std::vector<std::string>{"--trace", trace().string(), "--keys", "@-"},
-                      FROZE_GAME_DIR);
+        std::vector<std::string> arguments{"--trace", trace().string(), "--keys", "@-"};
+        arguments.insert(arguments.end(), gameOptions.begin(), gameOptions.end());
+        game_.emplace(FROZE_EXECUTABLE, arguments, FROZE_GAME_DIR);
         window_ = testing::findGameWindow(display_, &*game_, failure_);
         if (!window_) return;
         evidence_->setWindow(*window_);
@@ -148,6 +149,51 @@ TEST(WindowPictureTest, ServerScalingMatchesSoftwareScaling) {
         }
         EXPECT_LE(off, static_cast<int>(scaled->pixels.size() / 1000)) << "of " << scaled->pixels.size();
     }
+}
+
+// With whole pixels only, the screen is the one a window of its own size shows, each of its
+// pixels a square of window pixels, bars around; where whole pixels cannot fill, fill does more.
+TEST(WindowPictureTest, WholePixelsOnlyShowsEveryPixelAsAWholeSquare) {
+    if (access(testing::xvfbPath, X_OK) != 0) GTEST_SKIP() << "no Xvfb to open a window on";
+    struct Case {
+        int width, height;
+        int factor, left, top;
+    };
+    const Case cases[] = {{1000, 800, 1, 180, 160}, {1280, 1000, 2, 0, 20}};
+    const std::string keys = "wait:0.5";  // the speed question, 640 x 480
+    WindowedRun exact("own-size", {}, keys, 640, 480);
+    if (!exact.serverStarted()) GTEST_SKIP() << "Xvfb is there but would not start";
+    std::string failure;
+    const std::optional<testing::WindowPicture> own = exact.settled(failure);
+    ASSERT_TRUE(own) << failure;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
+        WindowedRun whole("whole-pixels", {}, keys, c.width, c.height, {"--set", "scaling=whole"});
+        const std::optional<testing::WindowPicture> shown = whole.settled(failure);
+        ASSERT_TRUE(shown) << failure;
+        int wrong = 0, bars = 0;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const std::uint32_t pixel = shown->pixels[static_cast<std::size_t>(y) * c.width + x];
+                const int frameX = (x - c.left) / c.factor, frameY = (y - c.top) / c.factor;
+                const bool inPicture = x >= c.left && y >= c.top && frameX < 640 && frameY < 480;
+                const std::uint32_t expected =
+                    inPicture ? own->pixels[static_cast<std::size_t>(frameY) * 640 + frameX] : 0;
+                if (pixel != expected) ++wrong;
+                if (!inPicture) ++bars;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "window pixels that are not the screen's own, of " << shown->pixels.size();
+        EXPECT_GT(bars, 0);
+    }
+    // Filling, the picture reaches beyond the whole one.
+    WindowedRun fill("fill", {}, keys, 1000, 800, {"--set", "scaling=fill"});
+    const std::optional<testing::WindowPicture> filled = fill.settled(failure);
+    ASSERT_TRUE(filled) << failure;
+    int beyond = 0;
+    for (int y = 0; y < 800; ++y)
+        for (int x = 0; x < 180; ++x) beyond += filled->pixels[static_cast<std::size_t>(y) * 1000 + x] != 0 ? 1 : 0;
+    EXPECT_GT(beyond, 0) << "the filled picture left the whole picture's bars black";
 }
 
 }  // namespace
