@@ -12,6 +12,7 @@ WindowSettings windowSettingsOf(const UserSettings& settings) {
     if (settings.windowPosition) window.position = std::pair{settings.windowPosition->x, settings.windowPosition->y};
     window.volume = settings.volume;
     window.muted = settings.muted;
+    window.wholePixelsOnly = settings.scaling == Scaling::WholePixels;
     for (std::size_t i = 0; i < padButtonCount; ++i) window.padKeys[i] = keyFromToken(settings.padKeys[i]);
     return window;
 }

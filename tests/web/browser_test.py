@@ -130,7 +130,7 @@ if (how === 'picked') {
 
 
 # The standard layout's buttons.
-A, B, BACK, START, UP, DOWN, RIGHT = 0, 1, 8, 9, 12, 13, 15
+A, B, X, Y, LEFT_SHOULDER, BACK, START, UP, DOWN, RIGHT = 0, 1, 2, 3, 4, 8, 9, 12, 13, 15
 
 
 class ScriptedPad:
@@ -1005,6 +1005,43 @@ class EveryEngine(SiteTest):
         pad.stick(0.0)
         pad.press(B)
         page.wait_text('Begin Game')
+
+    def test_the_pads_keys_and_the_fm_emulator_are_the_players_and_kept_for_the_next_visit(self):
+        browser = self.open_browser()
+        page = Page(browser, self.url)
+        choose = """const choice = document.getElementById(arguments[0]); choice.value = arguments[1];
+                    choice.dispatchEvent(new Event('change', { bubbles: true }));"""
+        chosen = "return ['pad-x', 'pad-back', 'opl'].map((id) => document.getElementById(id).value)"
+        self.assertEqual(page.run(chosen), ['none', 'none', 'nuked'])
+        page.run(choose, 'pad-x', 'space')
+        page.run(choose, 'pad-back', '5')
+        page.run(choose, 'opl', 'mame')
+        if self.engine != 'webkit':  # its driver shows no accessibility tree
+            self.assertTrue(browser.accessible('combobox', 'X'), 'the X setting has no name a screen reader says')
+        page = Page(browser, self.url + '?trace')
+        self.assertEqual(page.run(chosen), ['space', '5', 'mame'], 'the choices were not kept')
+        pad = ScriptedPad(page)
+        pad.chord(BACK, UP)  # a digit: Back's own key stays untyped
+        page.wait_text('Presents')
+        # Keyless buttons type Esc, which the opening screen, waiting for the space bar, passes by.
+        pad.press(Y)
+        pad.press(LEFT_SHOULDER)
+        pad.press(BACK)  # alone: its own key
+        pad.press(X)  # now the space bar
+        page.wait_text('Begin Game')
+        def trace():
+            return page.run("return froze.readFile('trace.txt')") or ''
+        page.wait_for(lambda: ' key space' in trace(), 'the space bar in the trace')
+        keys = [line.split()[2] for line in trace().splitlines() if line.split()[1:2] == ['key']]
+        self.assertEqual(keys, ['1', 'esc', 'esc', '5', 'space'])
+        record = page.run("return froze.readFile('froze.record')")
+        self.assertEqual(record.splitlines()[1], 'opl mame', 'the kept FM emulator was not taken')
+        # The address wins for its visit.
+        page = Page(browser, self.url + '?opl=nuked')
+        page.wait_for(lambda: (page.run("return froze.readFile('froze.record')") or '').startswith('froze-record'),
+                      'the record begun')
+        self.assertEqual(page.run("return froze.readFile('froze.record')").splitlines()[1], 'opl nuked')
+        self.assertEqual(page.run("return document.getElementById('opl').value"), 'mame')
 
 
     def test_the_volume_and_mute_change_what_is_heard_and_last_to_the_next_visit(self):

@@ -534,6 +534,52 @@ class Window(unittest.TestCase):
         self.assertEqual(status, 0, err)
         self.assertEqual((folder / 'again.txt').read_text().splitlines()[:-1], trace.read_text().splitlines()[:-1])
 
+    def test_a_setting_changed_in_one_run_is_in_force_in_the_next(self):
+        folder = game_folder(self.work.name, 'settings', WINDOWS)
+
+        def settings_shown():
+            status, out, err = run(folder, ['--settings-show'], environment=self.environment)
+            self.assertEqual(status, 0, err)
+            return out.decode(errors='replace').replace('\r\n', '\n')
+
+        # The file in its Windows place, %APPDATA%\froze\froze.ini, whatever this prefix holds
+        # there already, which stays as it was.
+        where = settings_shown().splitlines()[0]
+        self.assertTrue(where.startswith('settings file: '), where)
+        windows_name = where[len('settings file: '):].removesuffix(' (not there yet)').strip('"\'')
+        self.assertTrue(windows_name.endswith('\\froze\\froze.ini'), windows_name)
+        unix_name = subprocess.run(['winepath', '-u', windows_name], env=wine_environment(), capture_output=True,
+                                   text=True, check=True, timeout=60).stdout.strip()
+        settings = pathlib.Path(unix_name)
+        before = settings.read_bytes() if settings.exists() else None
+        if before is not None:
+            settings.unlink()
+        self.addCleanup(lambda: settings.write_bytes(before) if before is not None else settings.unlink(missing_ok=True))
+        self.assertIn('mute = no (default)\n', settings_shown())
+
+        # One run in the window: F9 mutes it; the key after F9 shows in the trace once the window
+        # has taken both; closing it keeps the change.
+        trace = folder / 'trace.txt'
+        game = subprocess.Popen(['wine', str(folder / 'froze.exe'), '--trace', str(trace)], cwd=folder,
+                                env=dict(self.environment, SDL_AUDIODRIVER='none'), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE)
+        try:
+            window = self.xdotool(['search', '--sync', '--onlyvisible', '--name', 'FroZe'], wait=True).split()[0]
+            self.wait_for_trace(trace, 'mode 12')
+            self.xdotool(['windowactivate', '--sync', window])
+            self.xdotool(['key', '--window', window, 'F9'])
+            self.xdotool(['key', '--window', window, '1'])
+            self.wait_for_trace(trace, 'key 1')
+            self.xdotool(['key', 'alt+F4'])
+            _, err = game.communicate(timeout=60)
+        finally:
+            if game.poll() is None:
+                game.kill()
+        self.assertEqual(game.returncode, 0, err)
+        self.assertIn('mute = yes', settings.read_text(), 'the run kept no change')
+        # The next run takes it.
+        self.assertIn('mute = yes (settings file)\n', settings_shown())
+
 
 if __name__ == '__main__':
     missing = [path for path in (LINUX / 'froze', WINDOWS / 'froze.exe') if not path.exists()]

@@ -675,18 +675,39 @@
   }
 
   // Game pads, through the Gamepad API, type what the window's pads type (README): the D-pad and
-  // the left stick are the arrows, A, B and Start are Enter, Q and the space bar, and while Back
-  // is held the D-pad and the buttons type digits. Every pad is the same one pad. Browsers send no
-  // event for a button, only for a pad that comes (once a button is pressed) and goes: the page
-  // looks at the pads 30 times a second while one is there, and a press wakes a sleeping game.
+  // the left stick are the arrows, A, B, X, Y, Start and Back the keys chosen for them in the help
+  // (Enter, Q, none, none, the space bar, none at first), and while Back is held the D-pad and the
+  // buttons type digits; Back let go without one types its own key. A button with none, and every
+  // other one, types Esc, which the game reads only where any key will do. Every pad is the same
+  // one pad. Browsers send no event for a button, only for a pad that comes (once a button is
+  // pressed) and goes: the page looks at the pads 30 times a second while one is there, and a
+  // press wakes a sleeping game.
   const padLookInterval = 1000 / 30;
   const padBack = 8;
-  const padKeys = { 0: 'Enter', 1: 'q', 9: ' ' };  // the standard layout's A, B and Start
+  const anyKey = 'Escape';
+  // The window's setting names, their buttons in the standard layout, their defaults.
+  const padSettings = [['a', 0, 'enter'], ['b', 1, 'q'], ['x', 2, 'none'], ['y', 3, 'none'], ['start', 9, 'space'],
+    ['back', padBack, 'none']];
+  // The keys a button can take, by the names of the window's settings, and what the page types for them.
+  const padChoices = [['none', 'none (Esc)', anyKey], ['enter', 'Enter', 'Enter'],
+    ['space', 'space bar', ' '], ['q', 'Q', 'q'], ['esc', 'Esc', 'Escape'], ['up', 'up arrow', 'ArrowUp'],
+    ['down', 'down arrow', 'ArrowDown'], ['left', 'left arrow', 'ArrowLeft'], ['right', 'right arrow', 'ArrowRight'],
+    ...'0123456789'.split('').map((digit) => [digit, digit, digit])];
+  const padKeys = {};  // by button
+  for (const [name, button, fallback] of padSettings) {
+    const choice = document.getElementById('pad-' + name);
+    for (const [value, label] of padChoices) choice.add(new Option(label, value));
+    const stored = kept('froze-pad_' + name);
+    choice.value = padChoices.some(([value]) => value === stored) ? stored : fallback;
+    const take = () => { padKeys[button] = padChoices.find(([value]) => value === choice.value)[2]; };
+    take();
+    choice.addEventListener('change', () => { keep('froze-pad_' + name, choice.value); take(); });
+  }
   const padArrows = { 12: 'ArrowUp', 13: 'ArrowDown', 14: 'ArrowLeft', 15: 'ArrowRight' };
   const padDigits = { 12: '1', 15: '2', 13: '3', 14: '4', 0: '5', 1: '6', 2: '7', 3: '8', 9: '0' };
   // The stick counts as pushed past half way, and as back once under a quarter.
   const stickPushed = 0.5, stickBack = 0.25;
-  const pad = { timer: 0, buttons: new Set(), held: new Set(), stick: [0, 0], backHeld: false };
+  const pad = { timer: 0, buttons: new Set(), held: new Set(), stick: [0, 0], backHeld: false, digitWhileBack: false };
   function padPress(code, key) {
     pad.held.add(code);
     keyDown(key, code, 0);
@@ -698,14 +719,21 @@
     const code = 'Pad' + button;
     if (!down) {
       padRelease(code);
-      if (button === padBack) pad.backHeld = false;
+      if (button !== padBack || !pad.backHeld) return;
+      pad.backHeld = false;
+      if (!pad.digitWhileBack) {
+        padPress(code, padKeys[padBack]);
+        padRelease(code);
+      }
       return;
     }
     if (button === padBack) {
       pad.backHeld = true;
+      pad.digitWhileBack = false;
       return;
     }
-    const key = pad.backHeld ? padDigits[button] : padArrows[button] || padKeys[button];
+    const key = pad.backHeld ? padDigits[button] : padArrows[button] || padKeys[button] || anyKey;
+    if (pad.backHeld && key) pad.digitWhileBack = true;
     if (key) padPress(code, key);
   }
   function padStick(axis, value) {
@@ -914,9 +942,15 @@
     }),
   };
 
+  // The FM emulator: the help's choice, kept and taken at the next visit; ?opl= in the address
+  // wins for one visit, as --opl does over the window's settings.
   const fmCores = ['nuked', 'mame'];
-  const fmCore = query.get('opl');
-  const refusedAddress = fmCore && !fmCores.includes(fmCore);
+  const fmChoice = document.getElementById('opl');
+  const keptCore = kept('froze-opl');
+  fmChoice.value = fmCores.includes(keptCore) ? keptCore : fmCores[0];
+  fmChoice.addEventListener('change', () => keep('froze-opl', fmChoice.value));
+  const fmCore = query.get('opl') || (fmCores.includes(keptCore) ? keptCore : null);
+  const refusedAddress = query.get('opl') && !fmCores.includes(query.get('opl'));
   if (refusedAddress) {
     showNotice('?opl=' + fmCore + ' in the address names no FM emulator of the game: it takes ' +
                fmCores.map((core) => '?opl=' + core).join(' or ') + '.');
@@ -926,8 +960,8 @@
   window.froze.printed = () => printed.join('\n');
   window.Module = {
     frozePage: page,
-    // ?opl=mame picks the other FM core; ?trace writes the trace into trace.txt (froze.readFile).
-    arguments: [...(query.get('opl') ? ['--opl', query.get('opl')] : []),
+    // ?trace writes the trace into trace.txt (froze.readFile).
+    arguments: [...(fmCore ? ['--opl', fmCore] : []),
                 ...(query.has('trace') ? ['--trace', 'trace.txt'] : []),
                 ...(replaying.active ? ['--replay', watchedRecord] : [])],
     // The game's files, read through the same file code as on disk; one that is missing is

@@ -26,9 +26,21 @@ int upscaleFactor(int size, int wanted, int maxFactor) {
 }
 
 PictureLayout layoutPicture(int frameWidth, int frameHeight, int windowWidth, int windowHeight, int maxFactorX,
-                            int maxFactorY) {
+                            int maxFactorY, bool wholePixelsOnly) {
     PictureLayout layout;
     layout.picture = pictureRect(windowWidth, windowHeight);
+    // Other shapes take their 4:3 from unequal pixels, which no whole factor gives.
+    const bool fourByThree =
+        frameWidth > 0 && static_cast<long long>(frameWidth) * 3 == static_cast<long long>(frameHeight) * 4;
+    if (wholePixelsOnly && fourByThree) {
+        const int whole = std::min({layout.picture.width / frameWidth, maxFactorX, maxFactorY});
+        if (whole >= 1) {
+            const int width = frameWidth * whole, height = frameHeight * whole;
+            layout.picture = PixelRect{(windowWidth - width) / 2, (windowHeight - height) / 2, width, height};
+            layout.factorX = layout.factorY = whole;
+            return layout;
+        }
+    }
     layout.factorX = upscaleFactor(frameWidth, layout.picture.width, maxFactorX);
     layout.factorY = upscaleFactor(frameHeight, layout.picture.height, maxFactorY);
     return layout;

@@ -17,8 +17,10 @@ PixelRect pictureRect(int width, int height);
 // The whole factor that brings `size` nearest to `wanted`: at least 1, at most `maxFactor`.
 int upscaleFactor(int size, int wanted, int maxFactor);
 
+// With `wholePixelsOnly`, a 4:3 screen that fits at least once is shown at the largest whole factor
+// that fits, every pixel the same size, and nothing is blended.
 PictureLayout layoutPicture(int frameWidth, int frameHeight, int windowWidth, int windowHeight, int maxFactorX,
-                            int maxFactorY);
+                            int maxFactorY, bool wholePixelsOnly);
 
 // The window pixels that show something of `changed` (in screen pixels), through both steps of
 // the scaling, linear blending included; within the picture.

@@ -127,7 +127,8 @@ bool RendererPicture::show(const ShownFrame& frame, const std::vector<PixelRect>
     SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
     const int maxFactorX = maxTextureWidth_ > 0 ? maxTextureWidth_ / width : INT_MAX;
     const int maxFactorY = maxTextureHeight_ > 0 ? maxTextureHeight_ / height : INT_MAX;
-    const PictureLayout layout = layoutPicture(width, height, outputWidth, outputHeight, maxFactorX, maxFactorY);
+    const PictureLayout layout =
+        layoutPicture(width, height, outputWidth, outputHeight, maxFactorX, maxFactorY, wholePixelsOnly_);
     SDL_Texture* picture = frame_;
     if (SDL_RenderTargetSupported(renderer_) && prepareTarget(width * layout.factorX, height * layout.factorY)) {
         if (targetDirty_) {

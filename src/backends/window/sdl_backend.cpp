@@ -91,6 +91,7 @@ public:
     // At open: the window's size, place, full screen and volume. At the end: them as they are now.
     void applySettings(const WindowSettings& settings) {
         windowSettings_.apply(presenter_.window(), audio_.volume(), settings);
+        presenter_.keepWholePixels(settings.wholePixelsOnly);
         gamepad_.setKeys(settings.padKeys);
     }
     WindowSettings currentSettings() { return windowSettings_.current(presenter_.window()); }

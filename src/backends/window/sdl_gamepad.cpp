@@ -16,6 +16,10 @@ constexpr int stickLeft = 0x1100, stickRight = 0x1101, stickUp = 0x1102, stickDo
 constexpr int pushedBeyond = 16384;
 constexpr int backUnder = 8192;
 
+// What a button without a key of its own types: Esc, which the game reads nowhere but where any
+// key will do, so that every button ends a "press any key" screen.
+const Key anyKey{"\x1b"};
+
 const Key upKey = extendedKey(scan::up), downKey = extendedKey(scan::down);
 const Key leftKey = extendedKey(scan::left), rightKey = extendedKey(scan::right);
 
@@ -116,11 +120,9 @@ SdlGamepad::News SdlGamepad::button(const SDL_ControllerButtonEvent& event, doub
         release(id, keyboard);
         if (!isBack || !backHeld_) return News::changed;
         backHeld_ = false;
-        if (!digitWhileBack_ && keys_[*index]) {
-            keys.push(*keys_[*index]);
-            return News::pressed;
-        }
-        return News::changed;
+        if (digitWhileBack_) return News::changed;
+        keys.push(keys_[*index].value_or(anyKey));
+        return News::pressed;
     }
     if (isBack) {
         backHeld_ = true;
@@ -133,8 +135,8 @@ SdlGamepad::News SdlGamepad::button(const SDL_ControllerButtonEvent& event, doub
         if (key) digitWhileBack_ = true;
     } else if (const std::optional<Key> arrow = arrowOf(event.button)) {
         key = arrow;
-    } else if (index) {
-        key = keys_[*index];
+    } else {
+        key = index ? keys_[*index].value_or(anyKey) : anyKey;
     }
     if (key) press(id, *key, now, keyboard, keys);
     return News::pressed;

@@ -15,7 +15,8 @@ namespace froze {
 // stick are the arrows; A, B, X, Y, Start and Back type the keys chosen for them. The game asks for
 // digits on a few screens: while Back is held, the D-pad's up, right, down and left type 1 to 4,
 // A, B, X and Y type 5 to 8 and Start types 0. Back released without a digit typed types its own
-// key. Every pad is the same one pad.
+// key. A button without a key (the shoulders, the sticks' clicks, one set to none) types Esc.
+// Every pad is the same one pad.
 class SdlGamepad {
 public:
     // While a pad is there, it is looked at this often at least (SDL has no wait on it).

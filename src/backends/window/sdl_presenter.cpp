@@ -93,6 +93,11 @@ bool SdlPresenter::present(const Screen& screen) {
 
 void SdlPresenter::showNote(const std::string& text) { note_.show(text, monotonicSeconds()); }
 
+void SdlPresenter::keepWholePixels(bool wholePixelsOnly) {
+    picture_->keepWholePixels(wholePixelsOnly);
+    windowDirty_ = true;
+}
+
 void SdlPresenter::toggleFullscreen() {
     const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);

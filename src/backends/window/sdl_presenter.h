@@ -29,6 +29,7 @@ public:
     // The renderer lost its targets (or, with `allTextures`, every texture): build them again.
     void renderReset(bool allTextures);
     void toggleFullscreen();
+    void keepWholePixels(bool wholePixelsOnly);
     // A line over the picture for a moment.
     void showNote(const std::string& text);
     double refreshPeriod() const { return refreshPeriod_; }

@@ -21,8 +21,10 @@ bool SurfacePicture::show(const ShownFrame& frame, const std::vector<PixelRect>&
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!usable(surface) || frame.width() <= 0 || frame.height() <= 0) return false;
     if (surface->w != surfaceWidth_ || surface->h != surfaceHeight_ || frame.width() != frameWidth_ ||
-        frame.height() != frameHeight_) {
-        layout_ = layoutPicture(frame.width(), frame.height(), surface->w, surface->h, 1 << 16, 1 << 16);
+        frame.height() != frameHeight_ || wholePixelsOnly_ != laidOutWhole_) {
+        layout_ =
+            layoutPicture(frame.width(), frame.height(), surface->w, surface->h, 1 << 16, 1 << 16, wholePixelsOnly_);
+        laidOutWhole_ = wholePixelsOnly_;
         scaler_.prepare(frame.width(), frame.height(), layout_);
         surfaceWidth_ = surface->w;
         surfaceHeight_ = surface->h;

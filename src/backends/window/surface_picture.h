@@ -27,6 +27,7 @@ private:
     PictureLayout layout_;
     int frameWidth_ = 0, frameHeight_ = 0;
     int surfaceWidth_ = 0, surfaceHeight_ = 0;
+    bool laidOutWhole_ = false;
 };
 
 }  // namespace froze

@@ -15,6 +15,11 @@ public:
     virtual bool show(const ShownFrame& frame, const std::vector<PixelRect>& changed, bool everything) = 0;
     // The drawing device lost what it held (its targets, or with `allTextures` every texture).
     virtual void lost(bool allTextures) = 0;
+    // Whole multiples of the screen's pixels only (the player's choice), from the next picture on.
+    void keepWholePixels(bool wholePixelsOnly) { wholePixelsOnly_ = wholePixelsOnly; }
+
+protected:
+    bool wholePixelsOnly_ = false;
 };
 
 }  // namespace froze

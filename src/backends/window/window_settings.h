@@ -17,6 +17,7 @@ struct WindowSettings {
     std::optional<std::pair<int, int>> position;
     int volume = 100;  // per cent
     bool muted = false;
+    bool wholePixelsOnly = false;  // else the largest 4:3 picture that fits
     PadKeys padKeys{Key{"\r"}, Key{"q"}, std::nullopt, std::nullopt, Key{" "}, std::nullopt};
 };
 

@@ -122,7 +122,13 @@ TEST_F(GamepadTest, ButtonsTypeTheirKeysAndBackMakesDigits) {
         {{SDL_CONTROLLER_BUTTON_A}, {"\r"}},
         {{SDL_CONTROLLER_BUTTON_B}, {"q"}},
         {{SDL_CONTROLLER_BUTTON_START}, {" "}},
-        {{SDL_CONTROLLER_BUTTON_X}, {}},
+        // A button without a key types Esc, which ends a "press any key" screen and nothing else.
+        {{SDL_CONTROLLER_BUTTON_X}, {"\x1b"}},
+        {{SDL_CONTROLLER_BUTTON_Y}, {"\x1b"}},
+        {{SDL_CONTROLLER_BUTTON_LEFTSHOULDER}, {"\x1b"}},
+        {{SDL_CONTROLLER_BUTTON_RIGHTSHOULDER}, {"\x1b"}},
+        {{SDL_CONTROLLER_BUTTON_LEFTSTICK}, {"\x1b"}},
+        {{SDL_CONTROLLER_BUTTON_GUIDE}, {"\x1b"}},
         {{SDL_CONTROLLER_BUTTON_DPAD_UP}, {up}},
         {{SDL_CONTROLLER_BUTTON_DPAD_DOWN}, {down}},
         {{SDL_CONTROLLER_BUTTON_DPAD_LEFT}, {left}},
@@ -136,7 +142,8 @@ TEST_F(GamepadTest, ButtonsTypeTheirKeysAndBackMakesDigits) {
         {{SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_X}, {"7"}},
         {{SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_Y}, {"8"}},
         {{SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_START}, {"0"}},
-        {{SDL_CONTROLLER_BUTTON_BACK}, {}},
+        {{SDL_CONTROLLER_BUTTON_BACK}, {"\x1b"}},
+        {{SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_LEFTSHOULDER}, {"\x1b"}},
     };
     for (const Case& c : cases) {
         std::string name;
@@ -150,7 +157,7 @@ TEST_F(GamepadTest, TheSettingsChooseTheButtonsKeys) {
     settings.padKeys = {Key{"x"}, std::nullopt, Key{"\x1b"}, std::nullopt, Key{"\r"}, Key{"y"}};
     backend->applySettings(settings);
     EXPECT_EQ(chord({SDL_CONTROLLER_BUTTON_A}, 1), std::vector<Key>{"x"});
-    EXPECT_EQ(chord({SDL_CONTROLLER_BUTTON_B}, 0), std::vector<Key>{});
+    EXPECT_EQ(chord({SDL_CONTROLLER_BUTTON_B}, 1), std::vector<Key>{"\x1b"});
     EXPECT_EQ(chord({SDL_CONTROLLER_BUTTON_X}, 1), std::vector<Key>{"\x1b"});
     EXPECT_EQ(chord({SDL_CONTROLLER_BUTTON_START}, 1), std::vector<Key>{"\r"});
     // Back alone types its key once released; with a digit, only the digit.

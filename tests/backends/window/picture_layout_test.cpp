@@ -50,15 +50,50 @@ TEST(PictureLayoutTest, EveryModeIsEnlargedByTheNearestWholeFactors) {
         SCOPED_TRACE(testing::Message() << c.frameWidth << "x" << c.frameHeight << " in " << c.windowWidth << "x"
                                         << c.windowHeight);
         const PictureLayout layout =
-            layoutPicture(c.frameWidth, c.frameHeight, c.windowWidth, c.windowHeight, noLimit, noLimit);
+            layoutPicture(c.frameWidth, c.frameHeight, c.windowWidth, c.windowHeight, noLimit, noLimit, false);
         EXPECT_EQ(layout.picture, pictureRect(c.windowWidth, c.windowHeight));
         EXPECT_EQ(layout.factorX, c.factorX);
         EXPECT_EQ(layout.factorY, c.factorY);
     }
 }
 
+// Whole pixels only: the largest whole factor that fits, centred and unblended; where none fits,
+// or the screen is not 4:3, the picture fills as it would anyway (factor 0 below).
+TEST(PictureLayoutTest, WholePixelsOnlyTakesTheLargestWholeFactorThatFits) {
+    struct Case {
+        int frameWidth, frameHeight;
+        int windowWidth, windowHeight;
+        int maxFactor;
+        int factor;
+        PixelRect picture;
+    };
+    const Case cases[] = {
+        {640, 480, 1000, 800, 8, 1, {180, 160, 640, 480}},
+        {640, 480, 1280, 960, 8, 2, {0, 0, 1280, 960}},
+        {640, 480, 1279, 960, 8, 1, {319, 240, 640, 480}},  // a pixel short of 2 is 1
+        {640, 480, 1920, 1080, 8, 2, {320, 60, 1280, 960}},
+        {640, 480, 3840, 2160, 8, 4, {640, 120, 2560, 1920}},  // 4.5 fits 4 times
+        {640, 480, 3840, 2160, 3, 3, {960, 360, 1920, 1440}},  // no more than the device takes
+        {640, 480, 500, 400, 8, 0, {}},                        // no whole factor fits
+        {720, 400, 1920, 1080, 8, 0, {}},                      // text's pixels are not square at 4:3
+        {320, 200, 1920, 1080, 8, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frameWidth << "x" << c.frameHeight << " in " << c.windowWidth << "x"
+                                        << c.windowHeight);
+        const PictureLayout whole =
+            layoutPicture(c.frameWidth, c.frameHeight, c.windowWidth, c.windowHeight, c.maxFactor, c.maxFactor, true);
+        const PictureLayout fill =
+            layoutPicture(c.frameWidth, c.frameHeight, c.windowWidth, c.windowHeight, c.maxFactor, c.maxFactor, false);
+        const PixelRect picture = c.factor != 0 ? c.picture : fill.picture;
+        EXPECT_EQ(whole.picture, picture);
+        EXPECT_EQ(whole.factorX, c.factor != 0 ? c.factor : fill.factorX);
+        EXPECT_EQ(whole.factorY, c.factor != 0 ? c.factor : fill.factorY);
+    }
+}
+
 TEST(PictureLayoutTest, FactorsStayWithinTheLimit) {
-    const PictureLayout layout = layoutPicture(320, 200, 16000, 16000, 8, 6);
+    const PictureLayout layout = layoutPicture(320, 200, 16000, 16000, 8, 6, false);
     EXPECT_EQ(layout.factorX, 8);
     EXPECT_EQ(layout.factorY, 6);
     EXPECT_EQ(upscaleFactor(640, 16000, 0), 1);  // a limit below 1 still enlarges by 1
@@ -69,7 +104,7 @@ TEST(PictureLayoutTest, LinearStepScalesByAtMostOneAndAHalf) {
     const int frames[][2] = {{640, 480}, {320, 200}, {720, 400}};
     for (const auto& frame : frames) {
         for (int width = frame[0]; width <= 8000; width += 7) {
-            const PictureLayout layout = layoutPicture(frame[0], frame[1], width, width * 3 / 4, 1000, 1000);
+            const PictureLayout layout = layoutPicture(frame[0], frame[1], width, width * 3 / 4, 1000, 1000, false);
             const double x = static_cast<double>(layout.picture.width) / (frame[0] * layout.factorX);
             const double y = static_cast<double>(layout.picture.height) / (frame[1] * layout.factorY);
             ASSERT_GE(std::min(x, y), 2.0 / 3.0) << frame[0] << "x" << frame[1] << " in " << width;
@@ -99,7 +134,8 @@ TEST(PictureLayoutTest, ChangedAreaCoversEveryWindowPixelThatShowsTheChange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frameWidth << "x" << c.frameHeight << " in " << c.windowWidth << "x"
                                         << c.windowHeight);
-        const PictureLayout layout = layoutPicture(c.frameWidth, c.frameHeight, c.windowWidth, c.windowHeight, 8, 8);
+        const PictureLayout layout =
+            layoutPicture(c.frameWidth, c.frameHeight, c.windowWidth, c.windowHeight, 8, 8, false);
         const PixelRect& picture = layout.picture;
         for (int column = 0; column < c.frameWidth; ++column) {
             const PixelRect area = windowAreaOf(layout, c.frameWidth, c.frameHeight, PixelRect{column, 0, 1, 1});
@@ -122,7 +158,7 @@ TEST(PictureLayoutTest, ChangedAreaCoversEveryWindowPixelThatShowsTheChange) {
 }
 
 TEST(PictureLayoutTest, WholeFrameCoversThePictureAndNothingCoversNothing) {
-    const PictureLayout layout = layoutPicture(640, 480, 1920, 1080, 8, 8);
+    const PictureLayout layout = layoutPicture(640, 480, 1920, 1080, 8, 8, false);
     EXPECT_EQ(windowAreaOf(layout, 640, 480, PixelRect{0, 0, 640, 480}), layout.picture);
     EXPECT_TRUE(windowAreaOf(layout, 640, 480, PixelRect{}).empty());
 }

@@ -18,7 +18,7 @@ struct Scaled {
 
 Scaled scaleArea(const std::vector<std::uint32_t>& frame, int frameWidth, int frameHeight, int windowWidth,
                  int windowHeight, const PixelRect* area = nullptr) {
-    const PictureLayout layout = layoutPicture(frameWidth, frameHeight, windowWidth, windowHeight, 1000, 1000);
+    const PictureLayout layout = layoutPicture(frameWidth, frameHeight, windowWidth, windowHeight, 1000, 1000, false);
     SharpScaler scaler;
     scaler.prepare(frameWidth, frameHeight, layout);
     Scaled out{windowWidth, windowHeight,
@@ -87,7 +87,7 @@ TEST(SharpScalerTest, PartsComeOutAsTheWholeDoes) {
         const std::vector<std::uint32_t> frame = patterned(c.frameWidth, c.frameHeight);
         const Scaled whole = scaleArea(frame, c.frameWidth, c.frameHeight, c.windowWidth, c.windowHeight);
         const PictureLayout layout =
-            layoutPicture(c.frameWidth, c.frameHeight, c.windowWidth, c.windowHeight, 1000, 1000);
+            layoutPicture(c.frameWidth, c.frameHeight, c.windowWidth, c.windowHeight, 1000, 1000, false);
         const PixelRect changed{c.frameWidth / 3, c.frameHeight / 4, 5, 3};
         const PixelRect area = windowAreaOf(layout, c.frameWidth, c.frameHeight, changed);
         const Scaled part = scaleArea(frame, c.frameWidth, c.frameHeight, c.windowWidth, c.windowHeight, &area);

@@ -2,6 +2,7 @@
 // any window size and across a change of screen size. Needs Xvfb; skipped where there is none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -24,15 +25,16 @@ class WindowedRun {
 public:
     // `screen` is current; `evidence` keeps the trace at `trace`.
     WindowedRun(const testing::VirtualScreen& screen, std::filesystem::path trace, testing::FailureEvidence& evidence,
-                const std::string& keys, int width, int height)
+                const std::string& keys, int width, int height, const std::vector<std::string>& gameOptions = {})
         : display_(screen.display()), trace_(std::move(trace)), evidence_(evidence) {
         if (display_ == nullptr) {
             failure_ = "no virtual screen";
             return;
         }
         // The keys come once the window has its size, whenever that is.
-        game_.emplace(FROZE_EXECUTABLE, std::vector<std::string>{"--trace", trace_.string(), "--keys", "@-"},
-                      FROZE_GAME_DIR);
+        std::vector<std::string> arguments{"--trace", trace_.string(), "--keys", "@-"};
+        arguments.insert(arguments.end(), gameOptions.begin(), gameOptions.end());
+        game_.emplace(FROZE_EXECUTABLE, arguments, FROZE_GAME_DIR);
         window_ = testing::findGameWindow(display_, &*game_, failure_);
         if (!window_) return;
         evidence_.setWindow(*window_);
@@ -146,6 +148,77 @@ TEST_F(WindowPictureTest, ServerScalingMatchesSoftwareScaling) {
                                << reference->width << "x" << reference->height << "; pixels off: " << off << " of "
                                << scaled->pixels.size();
     }
+}
+
+// With whole pixels only, the screen is the one a window of its own size shows, each of its
+// pixels a square of window pixels, bars around; where whole pixels cannot fill, fill does more.
+TEST_F(WindowPictureTest, WholePixelsOnlyShowsEveryPixelAsAWholeSquare) {
+    const std::string keys = "wait:0.5";  // the speed question, 640 x 480
+    const auto run = [&](const std::string& name, int width, int height, const std::vector<std::string>& options) {
+        const testing::VirtualScreen& screen = addScreen("1280x1024x24");
+        const std::filesystem::path trace = folder() / (name + ".trace");
+        return std::make_unique<WindowedRun>(screen, trace, keepEvidence(screen, trace, name), keys, width, height,
+                                             options);
+    };
+    // The speed question is the first screen: before it the window is black.
+    const std::unique_ptr<WindowedRun> exact = run("own-size", 640, 480, {});
+    ASSERT_EQ(exact->waitForTheEnd(), "");
+    std::optional<testing::WindowPicture> own;
+    ASSERT_EQ(testing::waitFor("the speed question in a window of its size",
+                               [&] {
+                                   own = exact->picture();
+                                   return own && own->width == 640 && own->height == 480 &&
+                                          std::any_of(own->pixels.begin(), own->pixels.end(),
+                                                      [](std::uint32_t pixel) { return (pixel & 0xFFFFFF) != 0; });
+                               }),
+              "");
+    struct Case {
+        int width, height;
+        int factor, left, top;
+    };
+    const Case cases[] = {{1000, 800, 1, 180, 160}, {1280, 1000, 2, 0, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
+        const std::unique_ptr<WindowedRun> whole =
+            run("whole-pixels-" + std::to_string(c.width), c.width, c.height, {"--set", "scaling=whole"});
+        ASSERT_EQ(whole->waitForTheEnd(), "");
+        int wrong = -1, bars = 0;
+        const std::string failure = testing::waitFor("each of the screen's pixels a whole square", [&] {
+            const std::optional<testing::WindowPicture> shown = whole->picture();
+            if (!shown || shown->width != c.width || shown->height != c.height) return false;
+            wrong = 0;
+            bars = 0;
+            for (int y = 0; y < c.height; ++y) {
+                for (int x = 0; x < c.width; ++x) {
+                    const std::uint32_t pixel = shown->pixels[static_cast<std::size_t>(y) * c.width + x];
+                    const int frameX = (x - c.left) / c.factor, frameY = (y - c.top) / c.factor;
+                    const bool inPicture = x >= c.left && y >= c.top && frameX < 640 && frameY < 480;
+                    const std::uint32_t expected =
+                        inPicture ? own->pixels[static_cast<std::size_t>(frameY) * 640 + frameX] : 0;
+                    if (pixel != expected) ++wrong;
+                    if (!inPicture) ++bars;
+                }
+            }
+            return wrong == 0;
+        });
+        EXPECT_EQ(failure, "") << wrong << " window pixels are not the screen's own";
+        EXPECT_GT(bars, 0);
+    }
+    // Filling, the picture reaches beyond the whole one.
+    const std::unique_ptr<WindowedRun> fill = run("fill", 1000, 800, {"--set", "scaling=fill"});
+    ASSERT_EQ(fill->waitForTheEnd(), "");
+    EXPECT_EQ(testing::waitFor("the filled picture beyond the whole picture's bars",
+                               [&] {
+                                   const std::optional<testing::WindowPicture> filled = fill->picture();
+                                   if (!filled || filled->width != 1000 || filled->height != 800) return false;
+                                   for (int y = 0; y < 800; ++y) {
+                                       for (int x = 0; x < 180; ++x) {
+                                           if (filled->pixels[static_cast<std::size_t>(y) * 1000 + x] != 0) return true;
+                                       }
+                                   }
+                                   return false;
+                               }),
+              "");
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ bool X11Picture::show(const ShownFrame& frame, const std::vector<PixelRect>& cha
     const int windowWidth = static_cast<int>(width), windowHeight = static_cast<int>(height);
 
     const PictureLayout layout =
-        layoutPicture(frame.width(), frame.height(), windowWidth, windowHeight, maxFactor, maxFactor);
+        layoutPicture(frame.width(), frame.height(), windowWidth, windowHeight, maxFactor, maxFactor, wholePixelsOnly_);
     if (layout.picture.empty()) return false;
     // A new picture starts without a transform; a new layout needs new ones.
     bool newTransforms = !(layout.picture == server.layout.picture) || layout.factorX != server.layout.factorX ||
