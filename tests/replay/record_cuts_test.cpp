@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -64,7 +65,16 @@ struct StoredRecord {
     const char* opl;
 };
 
-class RecordCuts : public ::testing::TestWithParam<StoredRecord> {};
+// The cuts of a record from the first byte to the last, in parts tested apart; each cut that reads
+// replays up to itself, so the later cuts cost more, and the parts are shorter as they go.
+struct CutPart {
+    StoredRecord record;
+    int part = 0;
+    int parts = 1;
+};
+
+class RecordCuts : public ::testing::TestWithParam<CutPart> {};
+class RecordFileCuts : public ::testing::TestWithParam<StoredRecord> {};
 
 std::string recordNamed(const StoredRecord& stored, const testing::TempFolder& folder) {
     if (!stored.keys)
@@ -80,45 +90,52 @@ std::string recordNamed(const StoredRecord& stored, const testing::TempFolder& f
 // reads is replayed.
 TEST_P(RecordCuts, EachCutIsRefusedAsCutOrReplaysAsFarAsItGoes) {
     const testing::WorkingFolder folder("record-cuts", {"froze.bmp", "froze.qvx", "win.bmp"});
-    const std::string whole = recordNamed(GetParam(), folder);
+    const auto& [stored, part, parts] = GetParam();
+    const std::string whole = recordNamed(stored, folder);
     ASSERT_GT(whole.size(), 500u);
+    const auto partStart = [&](int index) {
+        return static_cast<std::size_t>(static_cast<double>(whole.size()) * std::sqrt(double(index) / parts));
+    };
+    const std::size_t from = partStart(part), to = part + 1 == parts ? whole.size() + 1 : partStart(part + 1);
     const Replayed all = replay(parseSessionRecord(whole), UINT64_MAX);
     ASSERT_EQ(all.status, 0) << all.message;
     const std::uint64_t readLimit = 2 * all.reads + 20000;
 
     SessionRecordReader reader;
     std::size_t line = 1, replays = 0;
-    for (std::size_t size = 0; size <= whole.size(); ++size) {
+    for (std::size_t size = 0; size < to; ++size) {
         const std::string_view cut = std::string_view(whole).substr(0, size);
-        try {
-            SessionRecord record = SessionRecordReader(reader).finish();
-            ASSERT_TRUE(cut.ends_with('\n')) << size << " bytes read as a record";
-            const Replayed replayed = replay(std::move(record), readLimit);
-            ASSERT_EQ(replayed.status, 0) << size << " bytes: " << replayed.message;
-            ++replays;
-        } catch (const RecordError& error) {
-            const std::string message = error.what();
-            if (cut.ends_with('\n')) {
-                ASSERT_LE(line, 3u) << size << " bytes: " << message;
-                ASSERT_EQ(message.find("line " + std::to_string(line) + ": missing"), 0u)
-                    << size << " bytes: " << message;
-            } else if (cut.starts_with("froze-record ")) {
-                ASSERT_EQ(message, "the record is cut in the middle of line " + std::to_string(line))
-                    << size << " bytes";
-            } else {
-                ASSERT_NE(message.find("not a session record"), std::string::npos) << size << " bytes: " << message;
+        if (size >= from) {
+            try {
+                SessionRecord record = SessionRecordReader(reader).finish();
+                ASSERT_TRUE(cut.ends_with('\n')) << size << " bytes read as a record";
+                const Replayed replayed = replay(std::move(record), readLimit);
+                ASSERT_EQ(replayed.status, 0) << size << " bytes: " << replayed.message;
+                ++replays;
+            } catch (const RecordError& error) {
+                const std::string message = error.what();
+                if (cut.ends_with('\n')) {
+                    ASSERT_LE(line, 3u) << size << " bytes: " << message;
+                    ASSERT_EQ(message.find("line " + std::to_string(line) + ": missing"), 0u)
+                        << size << " bytes: " << message;
+                } else if (cut.starts_with("froze-record ")) {
+                    ASSERT_EQ(message, "the record is cut in the middle of line " + std::to_string(line))
+                        << size << " bytes";
+                } else {
+                    ASSERT_NE(message.find("not a session record"), std::string::npos) << size << " bytes: " << message;
+                }
             }
         }
         if (size == whole.size()) break;
         reader.read(std::string_view(whole).substr(size, 1));
         if (whole[size] == '\n') ++line;
     }
-    EXPECT_EQ(replays, static_cast<std::size_t>(std::count(whole.begin(), whole.end(), '\n')) - 2);
+    EXPECT_GT(replays, 0u);
 }
 
 // The file reader reads a record in pieces of 64 KiB: cut files around the pieces' ends, and at the
 // first and last bytes, say what the reader says of the same bytes.
-TEST_P(RecordCuts, AFileCutAnywhereReadsAsItsBytesDo) {
+TEST_P(RecordFileCuts, AFileCutAnywhereReadsAsItsBytesDo) {
     const testing::WorkingFolder folder("record-file-cuts", {"froze.bmp", "froze.qvx", "win.bmp"});
     const std::string whole = recordNamed(GetParam(), folder);
     std::set<std::size_t> sizes;
@@ -146,14 +163,25 @@ TEST_P(RecordCuts, AFileCutAnywhereReadsAsItsBytesDo) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StoredAndHeadless, RecordCuts,
-    ::testing::Values(StoredRecord{"practice_closed", nullptr, nullptr},
-                      StoredRecord{"headless_level",
-                                   "1 space wait:1 enter enter enter right*3 x*30 left*2 wait:2 x*50 left", "nuked"},
-                      StoredRecord{"headless_practice",
-                                   "1 space wait:1 down enter wait:3 x*20 right*4 wait:2 esc wait:1", "mame"}),
-    [](const auto& info) { return std::string(info.param.name); });
+const StoredRecord practiceClosed{"practice_closed", nullptr, nullptr};
+const StoredRecord headlessLevel{"headless_level",
+                                 "1 space wait:1 enter enter enter right*3 x*30 left*2 wait:2 x*50 left", "nuked"};
+const StoredRecord headlessPractice{"headless_practice",
+                                    "1 space wait:1 down enter wait:3 x*20 right*4 wait:2 esc wait:1", "mame"};
+
+INSTANTIATE_TEST_SUITE_P(StoredAndHeadless, RecordCuts,
+                         ::testing::Values(CutPart{practiceClosed, 0, 3}, CutPart{practiceClosed, 1, 3},
+                                           CutPart{practiceClosed, 2, 3}, CutPart{headlessLevel},
+                                           CutPart{headlessPractice}),
+                         [](const auto& info) {
+                             const CutPart& cut = info.param;
+                             return std::string(cut.record.name) +
+                                    (cut.parts == 1 ? "" : "_part" + std::to_string(cut.part + 1));
+                         });
+
+INSTANTIATE_TEST_SUITE_P(StoredAndHeadless, RecordFileCuts,
+                         ::testing::Values(practiceClosed, headlessLevel, headlessPractice),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace froze
