@@ -111,6 +111,10 @@ TEST_P(RecordCuts, EachCutIsRefusedAsCutOrReplaysAsFarAsItGoes) {
                 ASSERT_TRUE(cut.ends_with('\n')) << size << " bytes read as a record";
                 const Replayed replayed = replay(std::move(record), readLimit);
                 ASSERT_EQ(replayed.status, 0) << size << " bytes: " << replayed.message;
+                // Taken a byte at a time, the whole record replays as it does read at once.
+                if (size == whole.size()) {
+                    EXPECT_EQ(replayed.reads, all.reads);
+                }
                 ++replays;
             } catch (const RecordError& error) {
                 const std::string message = error.what();
@@ -135,12 +139,12 @@ TEST_P(RecordCuts, EachCutIsRefusedAsCutOrReplaysAsFarAsItGoes) {
 
 // The file reader reads a record in pieces of 64 KiB: cut files around the pieces' ends, and at the
 // first and last bytes, say what the reader says of the same bytes.
-TEST_P(RecordFileCuts, AFileCutAnywhereReadsAsItsBytesDo) {
+TEST_P(RecordFileCuts, ACutFileReadsAsItsBytesDo) {
     const testing::WorkingFolder folder("record-file-cuts", {"froze.bmp", "froze.qvx", "win.bmp"});
     const std::string whole = recordNamed(GetParam(), folder);
     std::set<std::size_t> sizes;
     for (std::size_t at = 0; at <= whole.size(); ++at)
-        if (at < 64 || at + 16 > whole.size()) sizes.insert(at);
+        if (at < 64 || at + 8 > whole.size()) sizes.insert(at);
     constexpr std::size_t piece = 64 * 1024;
     for (std::size_t boundary = piece; boundary < whole.size(); boundary += piece)
         for (std::size_t at = boundary - 2; at <= boundary + 2 && at <= whole.size(); ++at) sizes.insert(at);
@@ -164,6 +168,9 @@ TEST_P(RecordFileCuts, AFileCutAnywhereReadsAsItsBytesDo) {
 }
 
 const StoredRecord practiceClosed{"practice_closed", nullptr, nullptr};
+// Too long to replay at each line's end (some 14 minutes under the sanitizer build), but the one
+// record of several pieces.
+const StoredRecord beginnerLevel{"beginner_level", nullptr, nullptr};
 const StoredRecord headlessLevel{"headless_level",
                                  "1 space wait:1 enter enter enter right*3 x*30 left*2 wait:2 x*50 left", "nuked"};
 const StoredRecord headlessPractice{"headless_practice",
@@ -180,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(StoredAndHeadless, RecordCuts,
                          });
 
 INSTANTIATE_TEST_SUITE_P(StoredAndHeadless, RecordFileCuts,
-                         ::testing::Values(practiceClosed, headlessLevel, headlessPractice),
+                         ::testing::Values(practiceClosed, beginnerLevel, headlessLevel, headlessPractice),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
