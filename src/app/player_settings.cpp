@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/complaint.h"
+#include "common/escaped_text.h"
 #include "common/utf8_path.h"
 #include "host/settings_place.h"
 
@@ -40,7 +41,8 @@ PlayerSettings loadPlayerSettings(const CommandLine& line) {
     if (settings.file) {
         settings.fromFile = readSettingsFile(*settings.file);
         for (const std::string& problem : settings.fromFile.problems)
-            complain("settings file '" + utf8FromPath(*settings.file) + "', " + problem + " (ignored)");
+            complain("settings file " + quote(utf8FromPath(*settings.file), quotedPath) + ", " + problem +
+                     " (ignored)");
     }
     settings.inForce = settings.fromFile.settings;
     for (std::size_t i = 0; i < settingCount; ++i)

@@ -22,6 +22,8 @@ constexpr std::size_t maximumRecordBytes = 512u * 1024 * 1024;
 constexpr std::size_t maximumLineBytes = 64 * 1024;
 // The first line is "froze-record VERSION": anything longer is not a record.
 constexpr std::size_t maximumFirstLineBytes = 32;
+// How much of a record file is read at a time.
+constexpr std::size_t pieceBytes = 64 * 1024;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -147,94 +149,39 @@ struct ReadFailure {
     int error = 0;  // errno; 0 when the file is too long
 };
 
-// The lines of a record, from memory or read from a file as they are needed.
-class RecordLines {
+[[noreturn]] void notARecord() {
+    throw RecordError("this is not a session record (its first line is not '" + std::string(recordFormatName) +
+                      " VERSION')");
+}
+
+[[noreturn]] void failAt(std::size_t lineNumber, const std::string& problem) {
+    throw RecordError("line " + std::to_string(lineNumber) + ": " + problem);
+}
+
+const std::string firstLinePrefix = std::string(recordFormatName) + " ";
+const std::string oplExpected = "'opl nuked' or 'opl mame'";
+// A leap second's clock reads 23:59:60.
+const std::string startExpected = "'start SECONDS' with SECONDS from 0 to below 86401";
+
+// Checks one whole line of a record, the `lineNumber`-th, into what the lines before it made.
+class LineParser {
 public:
-    explicit RecordLines(std::string_view text) : text_(text) {}
-    explicit RecordLines(std::FILE* file) : file_(file) {}
+    LineParser(SessionRecord& record, std::size_t lineNumber, std::optional<std::uint64_t>& lastKeyCall)
+        : record_(record), lineNumber_(lineNumber), lastKeyCall_(lastKeyCall) {}
 
-    enum class Kind { Whole, End, Cut, TooLong };
-    struct Line {
-        Kind kind;
-        std::string_view text;  // valid until the next call
-    };
-
-    // The next line without its line feed (and without a carriage return before it); throws
-    // ReadFailure.
-    Line next(std::size_t maximum) {
-        // A view into the text is taken only after the last fill, which may move the text.
-        for (;;) {
-            const std::string_view rest = text_.substr(at_);
-            const std::size_t feed = rest.find('\n', searched_);
-            if (feed != std::string_view::npos) {
-                if (feed > maximum) return {Kind::TooLong, rest.substr(0, maximum)};
-                std::string_view line = rest.substr(0, feed);
-                at_ += feed + 1;
-                searched_ = 0;
-                if (line.ends_with('\r')) line.remove_suffix(1);
-                return {Kind::Whole, line};
-            }
-            searched_ = rest.size();
-            if (rest.size() > maximum) return {Kind::TooLong, rest.substr(0, maximum)};
-            if (!fill()) break;
-        }
-        const std::string_view rest = text_.substr(at_);
-        return {rest.empty() ? Kind::End : Kind::Cut, rest};
+    void parse(std::string_view line) {
+        if (lineNumber_ == 1) return parseFirstLine(line);
+        if (lineNumber_ == 2) return parseOpl(line);
+        if (lineNumber_ == 3) return parseStart(line);
+        parseEvent(line);
     }
 
 private:
-    // More of the file after what is left unread; false at its end.
-    bool fill() {
-        if (!file_) return false;
-        buffer_.erase(0, at_);
-        at_ = 0;
-        const std::size_t kept = buffer_.size();
-        constexpr std::size_t chunk = 64 * 1024;
-        buffer_.resize(kept + chunk);
-        const std::size_t got = std::fread(buffer_.data() + kept, 1, chunk, file_);
-        buffer_.resize(kept + got);
-        text_ = buffer_;
-        total_ += got;
-        if (total_ > maximumRecordBytes) throw ReadFailure{};
-        if (got == 0 && std::ferror(file_)) throw ReadFailure{errno ? errno : EIO};
-        return got > 0;
-    }
+    [[noreturn]] void fail(const std::string& problem) const { failAt(lineNumber_, problem); }
 
-    std::string_view text_;
-    std::FILE* file_ = nullptr;
-    std::string buffer_;
-    std::size_t at_ = 0;        // where the next line begins in text_
-    std::size_t searched_ = 0;  // how much after it holds no line feed
-    std::size_t total_ = 0;
-};
-
-class RecordParser {
-public:
-    explicit RecordParser(RecordLines& lines) : lines_(lines) {}
-
-    SessionRecord parse() {
-        parseFirstLine();
-        parseHeader();
-        while (const std::optional<std::string_view> line = nextLine()) parseEvent(*line);
-        return std::move(record_);
-    }
-
-private:
-    [[noreturn]] static void notARecord() {
-        throw RecordError("this is not a session record (its first line is not '" + std::string(recordFormatName) +
-                          " VERSION')");
-    }
-
-    void parseFirstLine() {
-        const RecordLines::Line first = lines_.next(maximumFirstLineBytes);
-        lineNumber_ = 1;
-        const std::string prefix = std::string(recordFormatName) + " ";
-        if (first.kind == RecordLines::Kind::End || first.kind == RecordLines::Kind::TooLong ||
-            !first.text.starts_with(prefix))
-            notARecord();
-        // A first line without its line feed may be a longer version cut short.
-        if (first.kind == RecordLines::Kind::Cut) cut();
-        const std::string_view versionText = first.text.substr(prefix.size());
+    void parseFirstLine(std::string_view line) {
+        if (!line.starts_with(firstLinePrefix)) notARecord();
+        const std::string_view versionText = line.substr(firstLinePrefix.size());
         const std::optional<int> version = parseWhole<int>(versionText);
         if (!version || *version < oldestRecordFormatVersion || *version > recordFormatVersion)
             throw RecordError("record format " + quote(versionText) + " is not known: this froze replays versions " +
@@ -242,50 +189,20 @@ private:
         record_.version = *version;
     }
 
-    // The next line, or nullopt at the end of the record.
-    std::optional<std::string_view> nextLine() {
-        const RecordLines::Line line = lines_.next(maximumLineBytes);
-        if (line.kind == RecordLines::Kind::End) return std::nullopt;
-        ++lineNumber_;
-        if (line.kind == RecordLines::Kind::TooLong)
-            fail("longer than " + std::to_string(maximumLineBytes / 1024) + " KiB: no line of a record");
-        if (line.kind == RecordLines::Kind::Cut) cut();
-        return line.text;
-    }
-
-    // A header line that must be there.
-    std::string_view headerLine(const std::string& expected) {
-        const std::optional<std::string_view> line = nextLine();
-        if (!line) {
-            ++lineNumber_;
-            fail("missing: expected " + expected);
-        }
-        return *line;
-    }
-
-    [[noreturn]] void cut() const {
-        throw RecordError("the record is cut in the middle of line " + std::to_string(lineNumber_));
-    }
-
-    [[noreturn]] void fail(const std::string& problem) const {
-        throw RecordError("line " + std::to_string(lineNumber_) + ": " + problem);
-    }
-
-    void parseHeader() {
-        const std::string_view opl = headerLine("'opl nuked' or 'opl mame'");
-        if (opl == "opl nuked") {
+    void parseOpl(std::string_view line) {
+        if (line == "opl nuked") {
             record_.opl = OplCore::Nuked;
-        } else if (opl == "opl mame") {
+        } else if (line == "opl mame") {
             record_.opl = OplCore::Mame;
         } else {
-            fail("expected 'opl nuked' or 'opl mame'");
+            fail("expected " + oplExpected);
         }
-        // A leap second's clock reads 23:59:60.
-        const std::string expected = "'start SECONDS' with SECONDS from 0 to below 86401";
-        const std::string_view start = headerLine(expected);
+    }
+
+    void parseStart(std::string_view line) {
         const std::optional<double> seconds =
-            start.starts_with("start ") ? parseSeconds(start.substr(6), 86401) : std::nullopt;
-        if (!seconds || *seconds == 86401) fail("expected " + expected);
+            line.starts_with("start ") ? parseSeconds(line.substr(6), 86401) : std::nullopt;
+        if (!seconds || *seconds == 86401) fail("expected " + startExpected);
         record_.startTimeOfDay = *seconds;
     }
 
@@ -364,17 +281,65 @@ private:
         record_.stop = *call;
     }
 
-    RecordLines& lines_;
-    std::size_t lineNumber_ = 0;
-    std::optional<std::uint64_t> lastKeyCall_;
-    SessionRecord record_;
+    SessionRecord& record_;
+    std::size_t lineNumber_;
+    std::optional<std::uint64_t>& lastKeyCall_;
 };
 
 }  // namespace
 
+void SessionRecordReader::read(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const std::size_t feed = bytes.find('\n');
+        const std::string_view piece = bytes.substr(0, feed);
+        // A line is refused as soon as it is too long, before its line feed is read.
+        if (partial_.size() + piece.size() > longestLine(lines_ + 1)) tooLong(lines_ + 1);
+        if (feed == std::string_view::npos) {
+            partial_ += piece;
+            return;
+        }
+        if (partial_.empty()) {
+            takeLine(piece);
+        } else {
+            std::string line = std::move(partial_);
+            partial_.clear();
+            line += piece;
+            takeLine(line);
+        }
+        bytes.remove_prefix(feed + 1);
+    }
+}
+
+SessionRecord SessionRecordReader::finish() && {
+    if (!partial_.empty()) {
+        // A first line without its line feed may be a longer version cut short.
+        if (lines_ == 0 && !partial_.starts_with(firstLinePrefix)) notARecord();
+        throw RecordError("the record is cut in the middle of line " + std::to_string(lines_ + 1));
+    }
+    if (lines_ == 0) notARecord();
+    if (lines_ < 3) failAt(lines_ + 1, "missing: expected " + (lines_ == 1 ? oplExpected : startExpected));
+    return std::move(record_);
+}
+
+std::size_t SessionRecordReader::longestLine(std::size_t lineNumber) {
+    return lineNumber == 1 ? maximumFirstLineBytes : maximumLineBytes;
+}
+
+void SessionRecordReader::tooLong(std::size_t lineNumber) {
+    if (lineNumber == 1) notARecord();
+    failAt(lineNumber, "longer than " + std::to_string(maximumLineBytes / 1024) + " KiB: no line of a record");
+}
+
+void SessionRecordReader::takeLine(std::string_view line) {
+    ++lines_;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    LineParser(record_, lines_, lastKeyCall_).parse(line);
+}
+
 SessionRecord parseSessionRecord(std::string_view text) {
-    RecordLines lines(text);
-    return RecordParser(lines).parse();
+    SessionRecordReader reader;
+    reader.read(text);
+    return std::move(reader).finish();
 }
 
 SessionRecord loadSessionRecord(const std::string& path) {
@@ -382,8 +347,16 @@ SessionRecord loadSessionRecord(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) throw RecordError("cannot read the record '" + shownPath + "': " + std::strerror(errno));
     try {
-        RecordLines lines(file);
-        SessionRecord record = RecordParser(lines).parse();
+        SessionRecordReader reader;
+        std::string piece(pieceBytes, '\0');
+        std::size_t total = 0;
+        while (const std::size_t got = std::fread(piece.data(), 1, piece.size(), file)) {
+            total += got;
+            if (total > maximumRecordBytes) throw ReadFailure{};
+            reader.read(std::string_view(piece).substr(0, got));
+        }
+        if (std::ferror(file)) throw ReadFailure{errno ? errno : EIO};
+        SessionRecord record = std::move(reader).finish();
         std::fclose(file);
         return record;
     } catch (const ReadFailure& failure) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/escaped_text.h"
 #include "machine/program_end.h"
 
 namespace froze {
@@ -85,13 +86,13 @@ void ReplayingBackend::fileOpened(const std::string& name) {
     inner().fileOpened(name);
     const std::optional<FileFingerprint> recorded = record_.files.nextOpening(name);
     if (!recorded) {
-        warn("the recorded session did not open '" + name + "' here; the replay may go its own way");
+        warn("the recorded session did not open " + quote(name, quotedPath) + " here; the replay may go its own way");
         return;
     }
     const FileFingerprint fingerprint = fingerprintOf(name);
     if (fingerprint != *recorded)
-        warn("'" + name + "' differs from the file of the recorded session (" + std::to_string(fingerprint.size) +
-             " bytes instead of " + std::to_string(recorded->size) +
+        warn(quote(name, quotedPath) + " differs from the file of the recorded session (" +
+             std::to_string(fingerprint.size) + " bytes instead of " + std::to_string(recorded->size) +
              ", or other bytes); the replay may go its own way");
 }
 

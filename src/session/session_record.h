@@ -43,6 +43,27 @@ struct SessionRecord {
     std::optional<int> endStatus;
 };
 
+// Reads a record from its bytes in pieces of any size, as they come, checking each line as soon as
+// it is whole; a copy reads on from where the original stood.
+class SessionRecordReader {
+public:
+    // The next bytes of the record; throws RecordError naming the line at fault.
+    void read(std::string_view bytes);
+    // The record, once all its bytes are read; throws RecordError when they end in the middle of a
+    // line or before the header's last line.
+    SessionRecord finish() &&;
+
+private:
+    static std::size_t longestLine(std::size_t lineNumber);
+    [[noreturn]] static void tooLong(std::size_t lineNumber);
+    void takeLine(std::string_view line);
+
+    std::string partial_;  // a line begun in a piece before and not yet ended
+    std::size_t lines_ = 0;
+    std::optional<std::uint64_t> lastKeyCall_;
+    SessionRecord record_;
+};
+
 // Throws RecordError naming the line at fault.
 SessionRecord parseSessionRecord(std::string_view text);
 // Reads the record line by line as it parses it; throws RecordError when the file cannot be

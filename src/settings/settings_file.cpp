@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "common/escaped_text.h"
 #include "common/utf8_path.h"
 #include "common/whole_file.h"
 #include "machine/key_names.h"
@@ -182,6 +183,8 @@ std::optional<NameAndValue> splitLine(std::string_view line) {
     return NameAndValue{trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1))};
 }
 
+std::string shownPath(const std::filesystem::path& path) { return quote(utf8FromPath(path), quotedPath); }
+
 std::string lineOf(std::size_t index, const UserSettings& settings) {
     return std::string(settingKinds()[index].name) + " = " + settingKinds()[index].write(settings) + "\n";
 }
@@ -192,11 +195,12 @@ std::span<const std::string_view> settingNames() { return names(); }
 
 std::optional<std::string> setSetting(UserSettings& settings, std::string_view name, std::string_view value) {
     const std::optional<std::size_t> index = settingIndex(name);
-    if (!index) return "there is no setting '" + std::string(name) + "'";
+    if (!index) return "there is no setting " + quote(name, quotedTyping);
     const SettingKind& kind = settingKinds()[*index];
     UserSettings changed = settings;
     if (!kind.read(changed, value))
-        return "bad " + std::string(name) + " '" + std::string(value) + "': expected " + std::string(kind.expected);
+        return "bad " + std::string(name) + " " + quote(value, quotedTyping) + ": expected " +
+               std::string(kind.expected);
     settings = changed;
     return std::nullopt;
 }
@@ -217,7 +221,7 @@ ParsedSettings parseSettings(std::string_view text) {
         if (!setting) continue;
         const std::string where = "line " + std::to_string(number) + ": ";
         if (trimmed(line).find('=') == std::string_view::npos) {
-            parsed.problems.push_back(where + "'" + std::string(trimmed(line)) + "' is not NAME = VALUE");
+            parsed.problems.push_back(where + quote(trimmed(line), quotedTyping) + " is not NAME = VALUE");
             continue;
         }
         if (std::optional<std::string> problem = setSetting(parsed.settings, setting->name, setting->value)) {
@@ -268,24 +272,23 @@ std::optional<std::string> writeSettingsFile(const std::filesystem::path& file, 
     std::error_code error;
     const std::filesystem::path folder = file.parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, error);
-    if (error) return "cannot make the folder '" + utf8FromPath(folder) + "': " + error.message();
+    if (error) return "cannot make the folder " + shownPath(folder) + ": " + error.message();
     std::filesystem::path temporary = file;
     temporary += ".new";
     {
         std::FILE* out = std::fopen(utf8FromPath(temporary).c_str(), "wb");
-        if (out == nullptr) return "cannot write '" + utf8FromPath(temporary) + "'";
+        if (out == nullptr) return "cannot write " + shownPath(temporary);
         const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
         if (std::fclose(out) != 0 || !written) {
             std::filesystem::remove(temporary, error);
-            return "cannot write '" + utf8FromPath(temporary) + "'";
+            return "cannot write " + shownPath(temporary);
         }
     }
     std::filesystem::rename(temporary, file, error);
     if (error) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        return "cannot put '" + utf8FromPath(temporary) + "' in place of '" + utf8FromPath(file) +
-               "': " + error.message();
+        return "cannot put " + shownPath(temporary) + " in place of " + shownPath(file) + ": " + error.message();
     }
     return std::nullopt;
 }

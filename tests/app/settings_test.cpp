@@ -65,6 +65,17 @@ TEST(Settings, ShowSaysWhereTheFileIsAndWhereEachSettingComesFrom) {
     EXPECT_EQ(readWholeFile(home.file()), brokenFile);
 }
 
+TEST(Settings, AHostileSettingsFileNameShowsEscapedInOneLine) {
+    const ConfigurationFolder home;
+    const testing::TempFolder start("settings-hostile");
+    const std::string name = "a\nfroze: forged\x1b[2J.ini";
+    start.write(name, "this is not a setting\n");
+    const auto shown = runFroze({"--settings", start.file(name), "--settings-show"});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.err, "froze: settings file '" + start.file("a\\x0afroze: forged\\x1b[2J.ini") +
+                             "', line 1: 'this is not a setting' is not NAME = VALUE (ignored)\n");
+}
+
 TEST(Settings, SettingsFileNamesAnotherFileTakenFromWhereFrozeStarts) {
     const ConfigurationFolder home;
     home.write("volume = 40\n");

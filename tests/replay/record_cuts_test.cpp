@@ -1,9 +1,10 @@
-// Real records cut short, as a killed program or a full disk leaves them: each cut is read by the
-// file reader that replays use, and replayed in-process when it reads, so that the sanitizer
-// build sees every path of the reader's and the replay's ends.
+// Real records cut short at every byte, as a killed program or a full disk leaves them: each cut
+// is read as replays read it and replayed in-process when it reads, so that the sanitizer build
+// sees every end of the reader's and the replay's paths.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -56,92 +57,137 @@ Replayed replay(SessionRecord record, std::uint64_t readLimit) {
     return {end.status, end.message, clock.reads()};
 }
 
-// Where to cut a record: every byte of its first 256 and last 24 bytes (the header, the first-line
-// check, the stop and end lines), every byte within 2 of each 64 KiB piece that the reader
-// reads at a time, and every byte of every `lineStride`-th line with its line feed (each of
-// those lines' ends is a cut that replays). Every position costs a read of the record up to it.
-std::set<std::size_t> cutPositions(const std::string& record, std::size_t lineStride) {
-    std::set<std::size_t> positions;
-    const std::size_t head = 256, tail = 24;
-    for (std::size_t at = 0; at <= record.size(); ++at)
-        if (at < head || at + tail > record.size()) positions.insert(at);
-    constexpr std::size_t piece = 64 * 1024;
-    for (std::size_t boundary = piece; boundary < record.size(); boundary += piece)
-        for (std::size_t at = boundary - 2; at <= boundary + 2 && at <= record.size(); ++at) positions.insert(at);
-    std::size_t line = 0;
-    for (std::size_t start = 0; start < record.size(); ++line) {
-        const std::size_t end = std::min(record.find('\n', start), record.size() - 1) + 1;
-        if (line % lineStride == 0)
-            for (std::size_t at = start + 1; at <= end; ++at) positions.insert(at);
-        start = end;
-    }
-    return positions;
-}
-
-// The headless record (about 2 KB) is cut at every byte; each cut of a window record reads up
-// to 370 KB, so at every byte of those the sanitizer build would take hours: their lines are
-// sampled, a stride apart.
+// The stored window record, and two made headless: the first version's readings from a window
+// and the other emulator, the second's runs of readings with the game played or practised.
 struct StoredRecord {
     const char* name;
-    std::size_t lineStride;
+    const char* keys;  // for a record made here; none for a stored one
+    const char* opl;
 };
 
-class RecordCuts : public ::testing::TestWithParam<StoredRecord> {};
+// The cuts of a record from the first byte to the last, in parts tested apart; each cut that reads
+// replays up to itself, so the later cuts cost more, and the parts are shorter as they go.
+struct CutPart {
+    StoredRecord record;
+    int part = 0;
+    int parts = 1;
+};
 
-// Records a headless session of the newer format in `folder`.
-std::string headlessRecord(const testing::TempFolder& folder) {
-    const std::string path = folder / "headless.record";
-    const testing::RunResult run =
-        testing::runFroze({"--headless", "--data", folder.directory(), "--keys",
-                           "1 space wait:1 enter enter enter right*3 x*30 left*2 wait:2 x*50 left", "--record", path});
+class RecordCuts : public ::testing::TestWithParam<CutPart> {};
+class RecordFileCuts : public ::testing::TestWithParam<StoredRecord> {};
+
+std::string recordNamed(const StoredRecord& stored, const testing::TempFolder& folder) {
+    if (!stored.keys)
+        return testing::readWholeFile(fs::path(FROZE_TEST_DIR) / "sessions" / (std::string(stored.name) + ".record"));
+    const std::string path = folder / "made.record";
+    const testing::RunResult run = testing::runFroze(
+        {"--headless", "--data", folder.directory(), "--opl", stored.opl, "--keys", stored.keys, "--record", path});
     EXPECT_EQ(run.status, 0) << run.err;
     return testing::readWholeFile(path);
 }
 
+// The reader takes the record a byte at a time; at each byte a copy of it ends there. A cut that
+// reads is replayed.
 TEST_P(RecordCuts, EachCutIsRefusedAsCutOrReplaysAsFarAsItGoes) {
     const testing::WorkingFolder folder("record-cuts", {"froze.bmp", "froze.qvx", "win.bmp"});
-    const std::string name = GetParam().name;
-    const std::string whole = name == "headless"
-                                  ? headlessRecord(folder)
-                                  : testing::readWholeFile(fs::path(FROZE_TEST_DIR) / "sessions" / (name + ".record"));
-    ASSERT_GT(whole.size(), 1000u) << name;
-    const Replayed all = replay(loadSessionRecord(folder.write("whole.record", whole)), UINT64_MAX);
+    const auto& [stored, part, parts] = GetParam();
+    const std::string whole = recordNamed(stored, folder);
+    ASSERT_GT(whole.size(), 500u);
+    const auto partStart = [&](int index) {
+        return static_cast<std::size_t>(static_cast<double>(whole.size()) * std::sqrt(double(index) / parts));
+    };
+    const std::size_t from = partStart(part), to = part + 1 == parts ? whole.size() + 1 : partStart(part + 1);
+    const Replayed all = replay(parseSessionRecord(whole), UINT64_MAX);
     ASSERT_EQ(all.status, 0) << all.message;
     const std::uint64_t readLimit = 2 * all.reads + 20000;
 
-    // From the longest cut to the shortest, each made by shortening the one before.
-    const std::string path = folder.write("cut.record", whole);
-    const std::set<std::size_t> positions = cutPositions(whole, GetParam().lineStride);
-    std::size_t replays = 0;
-    for (auto at = positions.rbegin(); at != positions.rend(); ++at) {
-        const std::size_t size = *at;
-        fs::resize_file(path, size);
+    SessionRecordReader reader;
+    std::size_t line = 1, replays = 0;
+    for (std::size_t size = 0; size < to; ++size) {
         const std::string_view cut = std::string_view(whole).substr(0, size);
-        const std::size_t line = static_cast<std::size_t>(std::count(cut.begin(), cut.end(), '\n')) + 1;
-        try {
-            SessionRecord record = loadSessionRecord(path);
-            ASSERT_TRUE(cut.ends_with('\n')) << size << " bytes read as a record";
-            const Replayed replayed = replay(std::move(record), readLimit);
-            EXPECT_EQ(replayed.status, 0) << size << " bytes: " << replayed.message;
-            ++replays;
-        } catch (const RecordError& error) {
-            const std::string message = error.what();
-            if (cut.ends_with('\n')) {
-                EXPECT_LE(line, 4u) << size << " bytes: " << message;
-            } else if (cut.starts_with("froze-record ")) {
-                EXPECT_NE(message.find("cut in the middle of line " + std::to_string(line)), std::string::npos)
-                    << size << " bytes: " << message;
-            } else {
-                EXPECT_NE(message.find("not a session record"), std::string::npos) << size << " bytes: " << message;
+        if (size >= from) {
+            try {
+                SessionRecord record = SessionRecordReader(reader).finish();
+                ASSERT_TRUE(cut.ends_with('\n')) << size << " bytes read as a record";
+                const Replayed replayed = replay(std::move(record), readLimit);
+                ASSERT_EQ(replayed.status, 0) << size << " bytes: " << replayed.message;
+                // Taken a byte at a time, the whole record replays as it does read at once.
+                if (size == whole.size()) {
+                    EXPECT_EQ(replayed.reads, all.reads);
+                }
+                ++replays;
+            } catch (const RecordError& error) {
+                const std::string message = error.what();
+                if (cut.ends_with('\n')) {
+                    ASSERT_LE(line, 3u) << size << " bytes: " << message;
+                    ASSERT_EQ(message.find("line " + std::to_string(line) + ": missing"), 0u)
+                        << size << " bytes: " << message;
+                } else if (cut.starts_with("froze-record ")) {
+                    ASSERT_EQ(message, "the record is cut in the middle of line " + std::to_string(line))
+                        << size << " bytes";
+                } else {
+                    ASSERT_NE(message.find("not a session record"), std::string::npos) << size << " bytes: " << message;
+                }
             }
         }
+        if (size == whole.size()) break;
+        reader.read(std::string_view(whole).substr(size, 1));
+        if (whole[size] == '\n') ++line;
     }
-    EXPECT_GT(replays, 10u);
+    EXPECT_GT(replays, 0u);
 }
 
+// The file reader reads a record in pieces of 64 KiB: cut files around the pieces' ends, and at the
+// first and last bytes, say what the reader says of the same bytes.
+TEST_P(RecordFileCuts, ACutFileReadsAsItsBytesDo) {
+    const testing::WorkingFolder folder("record-file-cuts", {"froze.bmp", "froze.qvx", "win.bmp"});
+    const std::string whole = recordNamed(GetParam(), folder);
+    std::set<std::size_t> sizes;
+    for (std::size_t at = 0; at <= whole.size(); ++at)
+        if (at < 64 || at + 8 > whole.size()) sizes.insert(at);
+    constexpr std::size_t piece = 64 * 1024;
+    for (std::size_t boundary = piece; boundary < whole.size(); boundary += piece)
+        for (std::size_t at = boundary - 2; at <= boundary + 2 && at <= whole.size(); ++at) sizes.insert(at);
+    const std::string path = folder.write("cut.record", whole);
+    for (auto size = sizes.rbegin(); size != sizes.rend(); ++size) {
+        fs::resize_file(path, *size);
+        const std::string_view cut = std::string_view(whole).substr(0, *size);
+        std::string fromFile = "read", fromBytes = "read";
+        try {
+            loadSessionRecord(path);
+        } catch (const RecordError& error) {
+            fromFile = error.what();
+        }
+        try {
+            parseSessionRecord(cut);
+        } catch (const RecordError& error) {
+            fromBytes = "cannot replay '" + path + "': " + error.what();
+        }
+        EXPECT_EQ(fromFile, fromBytes) << *size << " bytes";
+    }
+}
+
+const StoredRecord practiceClosed{"practice_closed", nullptr, nullptr};
+// Too long to replay at each line's end (some 14 minutes under the sanitizer build), but the one
+// record of several pieces.
+const StoredRecord beginnerLevel{"beginner_level", nullptr, nullptr};
+const StoredRecord headlessLevel{"headless_level",
+                                 "1 space wait:1 enter enter enter right*3 x*30 left*2 wait:2 x*50 left", "nuked"};
+const StoredRecord headlessPractice{"headless_practice",
+                                    "1 space wait:1 down enter wait:3 x*20 right*4 wait:2 esc wait:1", "mame"};
+
 INSTANTIATE_TEST_SUITE_P(StoredAndHeadless, RecordCuts,
-                         ::testing::Values(StoredRecord{"practice_closed", 300}, StoredRecord{"beginner_level", 20000},
-                                           StoredRecord{"headless", 1}),
+                         ::testing::Values(CutPart{practiceClosed, 0, 3}, CutPart{practiceClosed, 1, 3},
+                                           CutPart{practiceClosed, 2, 3}, CutPart{headlessLevel},
+                                           CutPart{headlessPractice}),
+                         [](const auto& info) {
+                             const CutPart& cut = info.param;
+                             return std::string(cut.record.name) +
+                                    (cut.parts == 1 ? "" : "_part" + std::to_string(cut.part + 1));
+                         });
+
+INSTANTIATE_TEST_SUITE_P(StoredAndHeadless, RecordFileCuts,
+                         ::testing::Values(practiceClosed, beginnerLevel, headlessLevel, headlessPractice),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

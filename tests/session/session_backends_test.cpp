@@ -177,6 +177,30 @@ TEST(SessionBackends, AReplayEndsADayAfterTheRecordLastGaveItAnything) {
     }
 }
 
+// The names of files in the warnings show escaped: a record may name anything.
+TEST(SessionBackends, AReplaysFileWarningsShowHostileNamesEscapedInOneLine) {
+    const std::string header = "froze-record 2\nopl nuked\nstart 43200\n";
+    const std::string hostile = "a\nfroze: forged\x1b[2J";
+    const struct {
+        std::string record, warning;
+    } cases[] = {
+        {header + "t\n",
+         "froze: warning: the recorded session did not open 'a\\x0afroze: forged\\x1b[2J' here; the replay may go "
+         "its own way\n"},
+        {header + "file 5 00000001 a\\x0afroze: forged\\x1b[2J\n",
+         "froze: warning: 'a\\x0afroze: forged\\x1b[2J' differs from the file of the recorded session (0 bytes "
+         "instead of 5, or other bytes); the replay may go its own way\n"},
+    };
+    const testing::WorkingFolder folder("hostile-file");
+    for (const auto& [record, warning] : cases) {
+        testing::FakeBackend headless;
+        const testing::ScratchFile scratch;
+        ReplayingBackend replaying(headless, parseSessionRecord(record), scratch.get());
+        replaying.fileOpened(hostile);
+        EXPECT_EQ(scratch.writtenSoFar(), warning);
+    }
+}
+
 // A record that types more keys in one input call than a keyboard's buffer holds (none written
 // here does) fills the buffer and loses the rest, as that keyboard would, instead of queueing
 // them all: the replay takes no more memory than its record.

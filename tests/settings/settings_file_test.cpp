@@ -103,6 +103,32 @@ TEST(SettingsFile, ChangesOnlyTheLinesOfWhatChanged) {
     EXPECT_EQ(withSettingsChanged(file, settings, SettingsNamed{}), file + "\n");
 }
 
+// What the file or the folder's name holds shows escaped, so that no byte of it can start a line
+// of its own or steer the terminal.
+TEST(SettingsFile, ProblemsShowHostileNamesEscapedInOneLine) {
+    const testing::TempFolder scratch("settings-hostile");
+    scratch.write("blocked", "");
+    const fs::path hostileFolder = scratch.path() / "blocked" / "a\nfroze: forged\x1b[2J";
+    const std::optional<std::string> writeFailure = writeSettingsFile(hostileFolder / "froze.ini", "volume = 1\n");
+    const auto onlyProblem = [](const std::string& text) {
+        const ParsedSettings parsed = parseSettings(text);
+        return parsed.problems.size() == 1 ? parsed.problems[0] : "problems: " + std::to_string(parsed.problems.size());
+    };
+    const struct {
+        std::string said, shown;
+    } cases[] = {
+        {onlyProblem("vol\x1b[2Jume = 5\n"), "line 1: there is no setting 'vol\\x1b[2Jume'"},
+        {onlyProblem("volume = 5\rfroze: forged\n"), "line 1: bad volume '5\\x0dfroze: forged': expected"},
+        {onlyProblem("\x1b]0;owned\x07\n"), "line 1: '\\x1b]0;owned\\x07' is not NAME = VALUE"},
+        {writeFailure.value_or(""),
+         "cannot make the folder '" + (scratch.path() / "blocked").string() + "/a\\x0afroze: forged\\x1b[2J': "},
+    };
+    for (const auto& [said, shown] : cases) {
+        EXPECT_EQ(said.rfind(shown, 0), 0u) << said;
+        EXPECT_TRUE(std::none_of(said.begin(), said.end(), [](char c) { return c >= 0 && c < 0x20; })) << said;
+    }
+}
+
 TEST(SettingsFile, IsMadeWithItsFolderAndAFailedWriteLeavesTheOldFileWhole) {
     const testing::TempFolder scratch("settings");
     const fs::path file = scratch.path() / "deep" / "froze" / "froze.ini";

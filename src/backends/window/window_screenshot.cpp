@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "capture/png_writer.h"
+#include "common/escaped_text.h"
+#include "common/utf8_path.h"
 
 namespace froze {
 
@@ -42,8 +44,9 @@ std::string saveWindowScreenshot(const Screen& screen, const std::filesystem::pa
     const std::optional<std::filesystem::path> path =
         error || local == nullptr ? std::nullopt : freeScreenshotPath(folder, *local);
     if (path && writeScreenPng(screen, path->string())) return "saved " + path->filename().string();
-    std::fprintf(stderr, "froze: cannot save a screenshot in '%s'%s\n", folder.string().c_str(),
-                 error ? (" (" + error.message() + ")").c_str() : "");
+    const std::string reason = error ? " (" + error.message() + ")" : "";
+    std::fprintf(stderr, "froze: cannot save a screenshot in %s%s\n", quote(utf8FromPath(folder), quotedPath).c_str(),
+                 reason.c_str());
     return "screenshot not saved";
 }
 

@@ -83,6 +83,17 @@ TEST(WindowScreenshotTest, TheFolderIsMadeWhenMissingAndAFailureIsSaid) {
     EXPECT_EQ(
         said.rfind("froze: cannot save a screenshot in '" + (folder.path() / "taken" / "froze").string() + "'", 0), 0u)
         << said;
+
+    // A name that holds a line feed or a terminal's escape shows them escaped, in one line.
+    ::testing::internal::CaptureStderr();
+    saveWindowScreenshot(screen, folder.path() / "taken" / "a\nfroze: forged\x1b[2J");
+    const std::string hostile = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(hostile.rfind("froze: cannot save a screenshot in '" + (folder.path() / "taken").string() +
+                                "/a\\x0afroze: forged\\x1b[2J' (",
+                            0),
+              0u)
+        << hostile;
+    EXPECT_EQ(hostile.find('\n'), hostile.size() - 1) << hostile;
 }
 
 class WindowScreenshotDesktopTest : public testing::WindowTest {
