@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 """Lighthouse's four scores (performance, accessibility, best practices, SEO) of the built site,
-as a phone and as a desktop computer, in Debian's chromium: after scripts/web.sh build and
-
-    mkdir -p build-web/lighthouse && cp bench/lighthouse/package*.json build-web/lighthouse/ &&
-    npm ci --prefix build-web/lighthouse --cache $PWD/build-web/npm
+as a phone and as a desktop computer, in Debian's chromium, after scripts/web.sh build:
 
     /usr/bin/python3 bench/lighthouse_scores.py          (bench/web_figures.py runs it too)
+
+Lighthouse, pinned in bench/lighthouse, is installed into build-web/lighthouse on the first run
+(npm ci, its cache in build-web/npm).
 
 The site is served as a host would: text compressed, the service worker and the page always
 asked for again, the other files kept a day (the worker fetches its own past any cache)."""
@@ -21,7 +21,8 @@ sys.path.insert(0, str(ROOT / 'tests/web'))
 from browser import QuietHandler, browser_folder, serve  # noqa: E402
 
 SITE = ROOT / 'build-web/site'
-LIGHTHOUSE = ROOT / 'build-web/lighthouse/node_modules/lighthouse/cli/index.js'
+INSTALLED = ROOT / 'build-web/lighthouse'
+LIGHTHOUSE = INSTALLED / 'node_modules/lighthouse/cli/index.js'
 CATEGORIES = ('performance', 'accessibility', 'best-practices', 'seo')
 GOALS = {'mobile': 95, 'desktop': 100}
 COMPRESSED = ('.html', '.js', '.wasm', '.webmanifest', '.md', '.txt', '.ico', '.qvx')
@@ -75,10 +76,17 @@ def scores(url, form):
     return found, failed
 
 
+def install_lighthouse():
+    INSTALLED.mkdir(parents=True, exist_ok=True)
+    for name in ('package.json', 'package-lock.json'):
+        shutil.copy(ROOT / 'bench/lighthouse' / name, INSTALLED / name)
+    subprocess.run(['npm', 'ci', '--prefix', str(INSTALLED), '--cache', str(ROOT / 'build-web/npm'),
+                    '--no-audit', '--no-fund', '--loglevel=error'], check=True, timeout=600)
+
+
 def lighthouse_scores():
     if not LIGHTHOUSE.exists():
-        print('Lighthouse: not installed (see bench/lighthouse_scores.py)')
-        return
+        install_lighthouse()
     server = serve(SITE, HostLike)
     try:
         url = 'http://127.0.0.1:%d/' % server.server_address[1]
