@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
                   << "  the CROP x CROP top-left square of the scene, averaged to ART_SIZE, rounded off\n"
                   << "  and centred on a transparent ICON_SIZE square (or one of the background colour);\n"
                   << "  an indexed PNG, with --rgba a PNG of every colour, with --cpp the C++ source of\n"
-                  << "  the window's icon\n";
+                  << "  the window's icon; --colours=N keeps the indexed PNG to N colours (2 to 256)\n";
         return 2;
     }
     const std::optional<froze::pictures::Picture> picture = froze::pictures::renderSceneFile(argv[1]);
