@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Figures of the web build, after scripts/web.sh build (and the browser tests' npm install): the
 site's size, then on each browser engine (Chromium, Firefox, WebKitGTK) the time from navigation to
-the first frame and the CPU of the idle main menu; pause accuracy in the browser, and the FM
-emulation's cost as WebAssembly against the native build.
+the first frame and the CPU of the idle main menu; pause accuracy in the browser, the FM
+emulation's cost as WebAssembly against the native build, and Lighthouse's scores
+(bench/lighthouse_scores.py).
 
     /usr/bin/python3 bench/web_figures.py        (FROZE_WEB_ENGINES=chromium,firefox picks engines)
 """
@@ -19,6 +20,7 @@ ROOT = pathlib.Path(__file__).resolve().parents[1]
 sys.path[:0] = [str(ROOT / 'tests/web'), str(ROOT / 'tests/support')]
 from browser import Page, engines, serve, start_browser  # noqa: E402
 from harness import cpu_seconds  # noqa: E402
+from lighthouse_scores import lighthouse_scores  # noqa: E402
 
 SITE = ROOT / 'build-web/site'
 
@@ -122,6 +124,7 @@ def main():
             other.shutdown()
     pause_accuracy()
     fm_cost()
+    lighthouse_scores()
 
 
 if __name__ == '__main__':

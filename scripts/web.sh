@@ -23,12 +23,12 @@ if [ -n "${FROZE_NATIVE_BUILD:-}" ]; then
   # shellcheck source=scripts/debian_packages.sh
   . scripts/debian_packages.sh
   # shellcheck disable=SC2086
-  install_debian_packages emscripten dpkg-dev terser zopfli ${FROZE_EXTRA_PACKAGES:-}
+  install_debian_packages emscripten dpkg-dev terser zopfli icoutils ${FROZE_EXTRA_PACKAGES:-}
   cmake --build "$native" --target froze_first_screen
 else
   native=$build/native
   echo "Building the game natively into $native for its files and the page's first screen"
-  FROZE_BUILD_DIR=$native FROZE_EXTRA_PACKAGES="emscripten dpkg-dev terser zopfli ${FROZE_EXTRA_PACKAGES:-}" \
+  FROZE_BUILD_DIR=$native FROZE_EXTRA_PACKAGES="emscripten dpkg-dev terser zopfli icoutils ${FROZE_EXTRA_PACKAGES:-}" \
     FROZE_BUILD_TARGET="froze_play froze_icons froze_first_screen" scripts/setup.sh -DFROZE_WINDOWED=OFF -DFROZE_WERROR=ON
 fi
 

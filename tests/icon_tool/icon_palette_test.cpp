@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "icon_palette.h"
 
@@ -72,6 +73,25 @@ TEST(IconPalette, AnIconOfManyColoursGetsTheNearestOfTwoHundredAndFiftySix) {
     // 255 entries over the 64 x 64 blend are cells some 16 steps wide: about 8 off at worst.
     EXPECT_LE(worst, 12);
     EXPECT_LE(double(total) / (66 * 66), 6.0);
+}
+
+TEST(IconPalette, AFewerColouredPaletteKeepsToItsSizeAndTheNearest) {
+    Icon icon{64, std::vector<std::uint8_t>(64 * 64 * 4, 0)};
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) put(icon, x, y, {std::uint8_t(x * 4), std::uint8_t(y * 4), 128, 255});
+    const PaletteIcon indexed = paletteIcon(icon, 16);
+    EXPECT_LE(indexed.palette.size(), 16u);
+    EXPECT_GE(indexed.palette.size(), 12u) << "the colours it may have are used";
+    int worst = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const std::uint8_t* p = &icon.rgba[(std::size_t(y) * 64 + std::size_t(x)) * 4];
+            worst = std::max(worst, shownDifference({p[0], p[1], p[2], p[3]}, taken(indexed, x, y)));
+        }
+    // Sixteen cells over a 256-step square are some 64 steps wide: half of that off at worst.
+    EXPECT_LE(worst, 48);
+    EXPECT_THROW(paletteIcon(icon, 1), std::invalid_argument);
+    EXPECT_THROW(paletteIcon(icon, 257), std::invalid_argument);
 }
 
 }  // namespace

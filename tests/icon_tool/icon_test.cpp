@@ -53,10 +53,26 @@ TEST(Icon, SmallerArtSitsCentredOnATransparentBorder) {
     EXPECT_EQ(pixel(icon, 2, 12).r, 255);
 }
 
+TEST(Icon, LargerArtThanItsCropTakesEachPixelAsABlock) {
+    const Icon icon = makeIcon(stripes(), 20, 40, 40);
+    for (int x = 4; x < 36; ++x) EXPECT_EQ(pixel(icon, x, 20).r, (x / 2) % 2 ? 255 : 0) << x;
+}
+
+TEST(Icon, OnABackgroundNothingIsTransparentAndTheArtStays) {
+    const Icon icon = onBackground(makeIcon(stripes(), 22, 22, 24), {16, 16, 24});
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(pixel(icon, i, 0).a, 255) << i;
+    // Art column 1 is white: where the corner cuts it the background shows through.
+    const Rgba border = pixel(icon, 0, 12), corner = pixel(icon, 2, 1), art = pixel(icon, 2, 12);
+    EXPECT_EQ(border.r, 16);
+    EXPECT_EQ(border.b, 24);
+    EXPECT_LT(corner.r, 128);
+    EXPECT_GE(corner.r, 16);
+    EXPECT_EQ(art.r, 255);
+}
+
 TEST(Icon, RefusesSizesThatDoNotFit) {
     const Canvas canvas = stripes();
     EXPECT_THROW(makeIcon(canvas, 41, 16, 16), std::invalid_argument);  // crop larger than the picture
-    EXPECT_THROW(makeIcon(canvas, 16, 24, 24), std::invalid_argument);  // art larger than its crop
     EXPECT_THROW(makeIcon(canvas, 16, 16, 12), std::invalid_argument);  // art larger than the icon
     EXPECT_THROW(makeIcon(canvas, 16, 0, 16), std::invalid_argument);
 }

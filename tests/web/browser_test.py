@@ -14,6 +14,7 @@ limit, and says what it waited for when it fails.
 import base64
 import functools
 import io
+import json
 import math
 import os
 import pathlib
@@ -303,6 +304,18 @@ def keep_what_the_browser_shows(test, browser):
             contents = 'could not be read: %s\n' % error
         (folder / name).write_bytes(contents if isinstance(contents, bytes) else contents.encode())
     print('\n  %s failed on %s: what the browser showed is in %s' % (test.id(), browser.engine, folder), file=sys.stderr)
+
+
+def image_sizes(data):
+    """The sizes ('WxH') of a PNG, or of each image in an ICO file."""
+    if data.startswith(b'\x89PNG\r\n\x1a\n'):
+        width, height = struct.unpack('>II', data[16:24])
+        return {'%dx%d' % (width, height)}
+    reserved, kind, count = struct.unpack('<HHH', data[:6])
+    if (reserved, kind) != (0, 1):
+        raise AssertionError('neither a PNG nor an ICO file')
+    # An ICO entry's 0 stands for 256.
+    return {'%dx%d' % (data[6 + 16 * i] or 256, data[7 + 16 * i] or 256) for i in range(count)}
 
 
 class SiteTest(unittest.TestCase):
@@ -1132,6 +1145,35 @@ class EveryEngine(SiteTest):
                 page.wait_for(lambda: page.run('return window.froze && froze.ended()'), 'the page to give up on ' + address)
                 self.assertIn(said, page.run(where))
                 self.assertNotIn('press a key', page.run(status))
+
+    def test_the_icons_to_install_with_are_the_sizes_they_claim_and_kept_offline(self):
+        """The manifest's icons and /favicon.ico (the sizes the page's head gives it), read through
+        the page once its server is gone: the service worker must have kept each."""
+        with tempfile.TemporaryDirectory() as folder:
+            site = pathlib.Path(folder, 'site')
+            shutil.copytree(SITE, site)
+            server = serve(site)
+            url = 'http://127.0.0.1:%d/' % server.server_address[1]
+            browser = self.open_browser()
+            page = Page(browser, url)
+            page.wait_for(lambda: page.run('return !!navigator.serviceWorker.controller'), 'the service worker to take the page')
+            manifest = json.loads((site / 'froze.webmanifest').read_text())
+            claimed = {icon['src']: {icon['sizes']} for icon in manifest['icons']}
+            self.assertEqual({s for sizes in claimed.values() for s in sizes}, {'192x192', '512x512'})
+            self.assertIn('maskable', [icon.get('purpose') for icon in manifest['icons']])
+            favicon = re.search(r'<link rel="icon" href="favicon.ico" sizes="([^"]+)"', (site / 'index.html').read_text())
+            self.assertIsNotNone(favicon, "the page's head names no favicon.ico")
+            claimed['favicon.ico'] = set(favicon.group(1).split())
+            server.shutdown()
+            server.server_close()
+            read = ('fetch(arguments[0], {cache: "no-store"}).then((r) => r.ok ? r.arrayBuffer() : null)'
+                    '.then((b) => arguments[1](b && Array.from(new Uint8Array(b))), () => arguments[1](null))')
+            for name, sizes in claimed.items():
+                with self.subTest(icon=name):
+                    served = browser.run_async(read, '/' + name)
+                    self.assertIsNotNone(served, '%s is not kept for play offline' % name)
+                    self.assertEqual(bytes(served), (site / name).read_bytes())
+                    self.assertEqual(image_sizes(bytes(served)), sizes)
 
 
 class ChromiumOnly(SiteTest):

@@ -57,10 +57,8 @@ std::uint8_t channel(float value) { return static_cast<std::uint8_t>(std::lround
 }  // namespace
 
 Icon makeIcon(const Canvas& canvas, int crop, int artSize, int size) {
-    if (artSize <= 0 || artSize > crop || crop > std::min(canvas.width(), canvas.height()) || artSize > size)
-        throw std::invalid_argument(
-            "the art must be at most as large as its crop, the crop within the "
-            "picture and the art within the icon");
+    if (artSize <= 0 || crop <= 0 || crop > std::min(canvas.width(), canvas.height()) || artSize > size)
+        throw std::invalid_argument("the crop must be within the picture and the art within the icon");
     const auto side = static_cast<std::size_t>(size);
     Icon icon{size, std::vector<std::uint8_t>(side * side * 4, 0)};
     const float scale = real(crop) / real(artSize);
@@ -76,6 +74,17 @@ Icon makeIcon(const Canvas& canvas, int crop, int artSize, int size) {
             pixel[3] = channel(255 * roundedSquareCoverage(x, y, artSize));
         }
     return icon;
+}
+
+Icon onBackground(const Icon& icon, std::array<std::uint8_t, 3> background) {
+    Icon filled = icon;
+    for (std::size_t at = 0; at < filled.rgba.size(); at += 4) {
+        const float alpha = real(filled.rgba[at + 3]) / 255;
+        for (std::size_t c = 0; c < 3; ++c)
+            filled.rgba[at + c] = channel(real(filled.rgba[at + c]) * alpha + real(background[c]) * (1 - alpha));
+        filled.rgba[at + 3] = 255;
+    }
+    return filled;
 }
 
 }  // namespace froze::pictures

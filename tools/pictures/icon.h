@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -12,9 +13,13 @@ struct Icon {
     std::vector<std::uint8_t> rgba;
 };
 
-// The top-left `crop` x `crop` square of `canvas`, averaged down to `artSize` pixels, cut to a
-// rounded square and centred on a transparent `size` x `size` icon. Throws std::invalid_argument
-// unless 0 < artSize <= crop, crop fits the canvas and artSize <= size.
+// The top-left `crop` x `crop` square of `canvas`, averaged down (or enlarged, each pixel a block)
+// to `artSize` pixels, cut to a rounded square and centred on a transparent `size` x `size` icon.
+// Throws std::invalid_argument unless 0 < artSize <= size and crop fits the canvas.
 Icon makeIcon(const Canvas& canvas, int crop, int artSize, int size);
+
+// The icon laid over an opaque `background`: for launchers that cut their own shape out of the
+// whole square, so that none of it may be transparent.
+Icon onBackground(const Icon& icon, std::array<std::uint8_t, 3> background);
 
 }  // namespace froze::pictures

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <stdexcept>
 
 namespace froze::pictures {
 
 namespace {
 
-constexpr std::size_t paletteSize = 256;
 constexpr int refinements = 16;
 
 using Rgba = std::array<std::uint8_t, 4>;
@@ -150,7 +150,8 @@ Rgba rgbaOf(std::uint32_t key) {
 
 }  // namespace
 
-PaletteIcon paletteIcon(const Icon& icon) {
+PaletteIcon paletteIcon(const Icon& icon, std::size_t paletteSize) {
+    if (paletteSize < 2 || paletteSize > 256) throw std::invalid_argument("a palette holds 2 to 256 colours");
     const std::size_t pixels = icon.rgba.size() / 4;
     std::map<std::uint32_t, std::size_t> counts;
     for (std::size_t i = 0; i < pixels; ++i) ++counts[key(rgbaAt(icon, i))];

@@ -1,10 +1,13 @@
 // Renders an application icon from a scene script drawn in the top-left corner of the picture:
-// render_icon [--cpp | --rgba] SCRIPT CROP ART_SIZE ICON_SIZE OUTPUT
+// render_icon [--cpp | --rgba] [--background=RRGGBB] [--colours=N] SCRIPT CROP ART_SIZE ICON_SIZE OUTPUT
 // as an indexed PNG (at most 256 colours); with --rgba as a PNG of every colour (Windows takes
 // only such a PNG inside an icon); with --cpp as the C++ source of froze::windowIcon()
-// (backends/window/window_icon.h).
+// (backends/window/window_icon.h). --background lays it over an opaque colour (a web page's
+// maskable icon, which the launcher cuts its own shape out of); --colours=N makes the indexed
+// PNG's palette at most N colours (a web page's, to be smaller; 256 otherwise).
 #include <png.h>
 
+#include <array>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -67,29 +70,60 @@ int whole(const char* text) {
     return value;
 }
 
+// RRGGBB in hexadecimal digits.
+std::optional<std::array<std::uint8_t, 3>> hexColour(const std::string& text) {
+    if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return {};
+    std::array<std::uint8_t, 3> colour{};
+    for (std::size_t c = 0; c < 3; ++c)
+        colour[c] = static_cast<std::uint8_t>(std::stoi(text.substr(2 * c, 2), nullptr, 16));
+    return colour;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string form = argc > 1 && std::string(argv[1]).starts_with("--") ? argv[1] : "";
-    if (!form.empty()) {
+    std::string form;
+    std::optional<std::array<std::uint8_t, 3>> background;
+    bool understood = true;
+    std::size_t colours = 256;
+    const std::string backgroundOption = "--background=", coloursOption = "--colours=";
+    while (argc > 1 && std::string(argv[1]).starts_with("--")) {
+        const std::string option = argv[1];
+        if (option == "--cpp" || option == "--rgba") {
+            understood = understood && form.empty();
+            form = option;
+        } else if (option.starts_with(coloursOption)) {
+            const std::string number = option.substr(coloursOption.size());
+            understood = understood && !number.empty() && number.size() <= 3 &&
+                         number.find_first_not_of("0123456789") == std::string::npos;
+            if (understood) colours = static_cast<std::size_t>(std::stoi(number));
+        } else if (option.starts_with(backgroundOption)) {
+            background = hexColour(option.substr(backgroundOption.size()));
+            understood = understood && background.has_value();
+        } else {
+            understood = false;
+        }
         --argc;
         ++argv;
     }
-    if (argc != 6 || !(form.empty() || form == "--cpp" || form == "--rgba")) {
-        std::cerr << "usage: render_icon [--cpp | --rgba] SCENE_SCRIPT CROP ART_SIZE ICON_SIZE OUTPUT\n"
-                  << "  the CROP x CROP top-left square of the scene, averaged down to ART_SIZE,\n"
-                  << "  rounded off and centred on a transparent ICON_SIZE square; an indexed PNG,\n"
-                  << "  with --rgba a PNG of every colour, with --cpp the C++ source of the window's icon\n";
+    if (argc != 6 || !understood) {
+        std::cerr << "usage: render_icon [--cpp | --rgba] [--background=RRGGBB] [--colours=N] SCENE_SCRIPT CROP "
+                     "ART_SIZE ICON_SIZE OUTPUT\n"
+                  << "  the CROP x CROP top-left square of the scene, averaged to ART_SIZE, rounded off\n"
+                  << "  and centred on a transparent ICON_SIZE square (or one of the background colour);\n"
+                  << "  an indexed PNG, with --rgba a PNG of every colour, with --cpp the C++ source of\n"
+                  << "  the window's icon; --colours=N keeps the indexed PNG to N colours (2 to 256)\n";
         return 2;
     }
     const std::optional<froze::pictures::Picture> picture = froze::pictures::renderSceneFile(argv[1]);
     if (!picture) return 1;
     try {
-        const froze::pictures::Icon icon =
+        froze::pictures::Icon icon =
             froze::pictures::makeIcon(picture->canvas, whole(argv[2]), whole(argv[3]), whole(argv[4]));
+        if (background) icon = froze::pictures::onBackground(icon, *background);
         const bool written = form == "--cpp"    ? writeCppSource(argv[5], icon)
                              : form == "--rgba" ? writeRgbaPng(argv[5], icon)
-                                                : writePalettePng(argv[5], froze::pictures::paletteIcon(icon));
+                                                : writePalettePng(argv[5], froze::pictures::paletteIcon(icon, colours));
         if (!written) {
             std::cerr << argv[5] << ": cannot write\n";
             return 1;
