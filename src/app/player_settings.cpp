@@ -66,7 +66,7 @@ std::string settingsReport(const PlayerSettings& settings, bool headless) {
         text += "none: the system names no folder for it\n";
     } else {
         std::error_code error;
-        text += utf8FromPath(*settings.file);
+        text += quote(utf8FromPath(*settings.file), quotedPath);
         text += std::filesystem::exists(*settings.file, error) ? "\n" : " (not there yet)\n";
     }
     for (std::size_t i = 0; i < settingCount; ++i) {

@@ -46,7 +46,8 @@ TEST(Settings, ShowSaysWhereTheFileIsAndWhereEachSettingComesFrom) {
     const ConfigurationFolder home;
     const auto missing = runFroze({"--settings-show"});
     EXPECT_EQ(missing.status, 0) << missing.err;
-    EXPECT_EQ(missing.out.rfind("settings file: " + home.file().string() + " (not there yet)\n", 0), 0u) << missing.out;
+    EXPECT_EQ(missing.out.rfind("settings file: '" + home.file().string() + "' (not there yet)\n", 0), 0u)
+        << missing.out;
     EXPECT_NE(missing.out.find("\nvolume = 100 (default)\n"), std::string::npos) << missing.out;
     EXPECT_EQ(missing.err, "");
     EXPECT_FALSE(std::filesystem::exists(home.file())) << "showing made the file";
@@ -54,7 +55,7 @@ TEST(Settings, ShowSaysWhereTheFileIsAndWhereEachSettingComesFrom) {
     home.write(brokenFile);
     const auto shown = runFroze({"--settings-show", "--set", "fullscreen=no", "--opl=mame", "--set=volume=70"});
     EXPECT_EQ(shown.status, 0) << shown.err;
-    EXPECT_EQ(shown.out.rfind("settings file: " + home.file().string() + "\n", 0), 0u) << shown.out;
+    EXPECT_EQ(shown.out.rfind("settings file: '" + home.file().string() + "'\n", 0), 0u) << shown.out;
     for (const char* line :
          {"\nvolume = 70 (command line)\n", "\nfullscreen = no (command line)\n", "\nopl = mame (command line)\n",
           "\nscaling = whole (settings file)\n", "\nmute = no (default)\n", "\npad_a = enter (default)\n"})
@@ -74,6 +75,8 @@ TEST(Settings, AHostileSettingsFileNameShowsEscapedInOneLine) {
     EXPECT_EQ(shown.status, 0) << shown.err;
     EXPECT_EQ(shown.err, "froze: settings file '" + start.file("a\\x0afroze: forged\\x1b[2J.ini") +
                              "', line 1: 'this is not a setting' is not NAME = VALUE (ignored)\n");
+    EXPECT_EQ(shown.out.rfind("settings file: '" + start.file("a\\x0afroze: forged\\x1b[2J.ini") + "'\n", 0), 0u)
+        << shown.out;
 }
 
 TEST(Settings, SettingsFileNamesAnotherFileTakenFromWhereFrozeStarts) {
@@ -84,7 +87,7 @@ TEST(Settings, SettingsFileNamesAnotherFileTakenFromWhereFrozeStarts) {
     const auto shown =
         runFroze({"--settings", "mine.ini", "--data", FROZE_GAME_DIR, "--settings-show"}, "", start.directory());
     EXPECT_EQ(shown.status, 0) << shown.err;
-    EXPECT_EQ(shown.out.rfind("settings file: " + start.file("mine.ini") + "\n", 0), 0u) << shown.out;
+    EXPECT_EQ(shown.out.rfind("settings file: '" + start.file("mine.ini") + "'\n", 0), 0u) << shown.out;
     EXPECT_NE(shown.out.find("\nvolume = 20 (settings file)\n"), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find("\nmute = yes (settings file)\n"), std::string::npos) << shown.out;
 }
