@@ -15,6 +15,7 @@
 #include "app/game_folder.h"
 #include "app/output_clashes.h"
 #include "app/player_settings.h"
+#include "app/replay_loading.h"
 #include "app/session_outputs.h"
 #include "app/session_runner.h"
 #include "app/wav_output.h"
@@ -249,18 +250,15 @@ std::optional<Refusal> prepare(Setup& setup) {
         if (*path) *path = fromStartDirectory(setup, **path);
     if (setup.line.replayPath) {
         try {
-            setup.replay = loadSessionRecord(*setup.line.replayPath);
+            setup.replay = loadReplay(setup.line);
         } catch (const RecordError& recordError) {
             return Refusal{statusBadCommandLine, recordError.what()};
         }
         const std::optional<std::string> key = setup.script ? setup.script->firstKeyToken() : std::nullopt;
         if (key) return Refusal{statusBadCommandLine, keysBesideReplayMessage(*key)};
-        if (!setup.line.oplGiven) {
-            setup.line.opl = setup.replay->opl;
-        } else if (setup.line.opl != setup.replay->opl) {
+        if (setup.line.opl != setup.replay->opl)
             complain("warning: the session was recorded with --opl " + std::string(oplName(setup.replay->opl)) +
                      "; it replays with " + std::string(oplName(setup.line.opl)) + ", so its sound differs");
-        }
     }
 
     if (setup.line.dataDirectory) {
