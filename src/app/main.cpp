@@ -15,6 +15,7 @@
 #include "app/game_folder.h"
 #include "app/output_clashes.h"
 #include "app/player_settings.h"
+#include "app/replay_loading.h"
 #include "app/session_outputs.h"
 #include "app/session_runner.h"
 #include "app/wav_output.h"
@@ -115,10 +116,7 @@ int runHeadless(Setup& setup) {
     SessionEnding ending;
     if (wav)
         ending.finishSound = [&] { return finishWav(*wav, headless.now(), setup.outputs.wav, *setup.line.wavPath); };
-    ending.finalScreen = [](Machine& machine) {
-        const double time = machine.traceTime();
-        return textDump(machine.screen(), time) + attributeDump(machine.screen(), time);
-    };
+    ending.finalScreen = [](Machine& machine) { return screenDumps(machine.screen(), machine.traceTime()); };
     const bool replaying = setup.replay.has_value();
     ending.afterwards = [&](const SessionResult& result) {
         if (replaying) tellScreenOutputNotDone(result.status, headless.keyScript());
@@ -128,17 +126,6 @@ int runHeadless(Setup& setup) {
 }
 
 #ifdef FROZE_WINDOWED
-// The exit notice is a text screen; printing it keeps it in the terminal after the window closes.
-std::string finalTextScreen(const Screen& screen) {
-    if (screen.mode() != 0) return {};
-    std::vector<std::string> rows = readTextRows(screen);
-    for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
-    while (!rows.empty() && rows.back().empty()) rows.pop_back();
-    std::string text;
-    for (const std::string& row : rows) text += row + "\n";
-    return text;
-}
-
 // A replay ends where its record does: its last frame stays a moment, then the window closes.
 void holdReplaysLastFrame(SdlBackend& window) {
     constexpr double lastFrameSeconds = 1.5;
@@ -169,7 +156,8 @@ int runWindowed(Setup& setup) {
     if (setup.script) scripted.emplace(*window, scriptPlayer(setup, std::move(*setup.script)));
 
     SessionEnding ending;
-    ending.finalScreen = [](Machine& machine) { return finalTextScreen(machine.screen()); };
+    // The exit notice stays in the terminal after the window closes.
+    ending.finalScreen = [](Machine& machine) { return plainTextScreen(machine.screen()); };
     ending.beforeEndingBySignal = [&] { keepWindowChanges(setup.settings, *window); };
     const bool replaying = setup.replay.has_value();
     ending.afterwards = [&](const SessionResult& result) {
@@ -262,18 +250,15 @@ std::optional<Refusal> prepare(Setup& setup) {
         if (*path) *path = fromStartDirectory(setup, **path);
     if (setup.line.replayPath) {
         try {
-            setup.replay = loadSessionRecord(*setup.line.replayPath);
+            setup.replay = loadReplay(setup.line);
         } catch (const RecordError& recordError) {
             return Refusal{statusBadCommandLine, recordError.what()};
         }
         const std::optional<std::string> key = setup.script ? setup.script->firstKeyToken() : std::nullopt;
         if (key) return Refusal{statusBadCommandLine, keysBesideReplayMessage(*key)};
-        if (!setup.line.oplGiven) {
-            setup.line.opl = setup.replay->opl;
-        } else if (setup.line.opl != setup.replay->opl) {
+        if (setup.line.opl != setup.replay->opl)
             complain("warning: the session was recorded with --opl " + std::string(oplName(setup.replay->opl)) +
                      "; it replays with " + std::string(oplName(setup.line.opl)) + ", so its sound differs");
-        }
     }
 
     if (setup.line.dataDirectory) {

@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/complaint.h"
+#include "app/replay_loading.h"
 #include "app/session_outputs.h"
 #include "app/session_runner.h"
 #include "backends/web/watch_gate.h"
@@ -39,8 +40,7 @@ int main(int argc, char** argv) {
     std::optional<std::string> badRecord;
     if (line.replayPath) {
         try {
-            watched = loadSessionRecord(*line.replayPath);
-            if (!line.oplGiven) line.opl = watched->opl;
+            watched = loadReplay(line);
         } catch (const RecordError& error) {
             badRecord = error.what();
         }

@@ -143,4 +143,18 @@ std::string attributeDump(const Screen& screen, double time) {
     return dump("attrs", readAttributeRows(screen), screen, time);
 }
 
+std::string screenDumps(const Screen& screen, double time) {
+    return textDump(screen, time) + attributeDump(screen, time);
+}
+
+std::string plainTextScreen(const Screen& screen) {
+    if (screen.mode() != 0) return {};
+    std::vector<std::string> rows = readTextRows(screen);
+    for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    std::string text;
+    for (const std::string& row : rows) text += row + "\n";
+    return text;
+}
+
 }  // namespace froze

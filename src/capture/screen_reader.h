@@ -18,5 +18,11 @@ std::vector<std::string> readAttributeRows(const Screen& screen);
 // each line ending in a newline. `time` is seconds since midnight.
 std::string textDump(const Screen& screen, double time);
 std::string attributeDump(const Screen& screen, double time);
+// Both dumps, the text one first: what a run without a window prints of the screen it ended on.
+std::string screenDumps(const Screen& screen, double time);
+
+// A text screen as a terminal would keep it: each row without its trailing blanks, the blank rows
+// at the end left out; nothing for a graphics screen. A window's run prints its exit notice so.
+std::string plainTextScreen(const Screen& screen);
 
 }  // namespace froze

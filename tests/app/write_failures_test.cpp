@@ -6,7 +6,6 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -19,7 +18,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/little_endian.h"
@@ -31,7 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::readWholeFile;
+using testing::ResourceLimit;
 using testing::RunningProgram;
+using testing::RunResult;
 using testing::TempFolder;
 
 constexpr std::uint64_t wavRate = 49716;
@@ -55,63 +55,10 @@ void expectValidWav(const fs::path& wav) {
     EXPECT_EQ(readLittleEndian(bytes, 40, 4), bytes.size() - 44) << wav;
 }
 
-struct Limit {
-    int resource;
-    rlim_t value;
-};
-
-struct Ended {
-    int status = -1;
-    int signal = 0;
-    std::string err;
-};
-
-// Runs froze in `folder` as a shell would start it: SIGPIPE and SIGXFSZ at their default effect,
-// standard output on `output`, under `limit` when there is one. Standard error goes to a file
-// outside the folder.
-Ended runFrozeWith(const fs::path& folder, const std::vector<std::string>& arguments, int output,
-                   std::optional<Limit> limit = std::nullopt) {
-    const TempFolder errors("stderr");
-    const std::string errorFile = errors.file("err");
-    std::vector<std::string> store{FROZE_EXECUTABLE};
-    store.insert(store.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : store) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const int pid = fork();
-    if (pid == 0) {
-        for (const int signal : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
-        const int error = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int input = open("/dev/null", O_RDONLY);
-        if (chdir(folder.c_str()) != 0 || error < 0 || input < 0) _exit(126);
-        dup2(input, 0);
-        dup2(output, 1);
-        dup2(error, 2);
-        for (int descriptor = 3; descriptor < 1024; ++descriptor) close(descriptor);
-        if (limit) {
-            const rlimit value{limit->value, limit->value};
-            setrlimit(limit->resource, &value);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    Ended ended;
-    if (pid < 0) return ended;
-    int status = 0;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > giveUp) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << "froze did not end within 60 s";
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    if (WIFEXITED(status)) ended.status = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);
-    ended.err = readWholeFile(errorFile);
-    return ended;
+// Runs froze in `folder` with standard output on `output`, under `limit` when there is one.
+RunResult runFrozeWith(const fs::path& folder, const std::vector<std::string>& arguments, int output,
+                       std::optional<ResourceLimit> limit = std::nullopt) {
+    return testing::runExecutableWritingTo(output, FROZE_EXECUTABLE, arguments, folder.string(), limit);
 }
 
 class WriteFailureTest : public ::testing::Test {
@@ -132,17 +79,17 @@ TEST_F(WriteFailureTest, AReaderThatWentAwayOrAFileSizeLimitIsAFailureThatFinish
     struct Case {
         const char* name;
         int output;
-        std::optional<Limit> limit;
+        std::optional<ResourceLimit> limit;
         std::string message;
     };
     const Case cases[] = {
         {"closed pipe", ends[1], std::nullopt, "cannot write the screen to standard output: Broken pipe"},
-        {"file size limit", nowhere, Limit{RLIMIT_FSIZE, 100 * 1024},
+        {"file size limit", nowhere, ResourceLimit{RLIMIT_FSIZE, 100 * 1024},
          "cannot write the WAV file '" + at("w.wav") + "': File too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Ended ended = runFrozeWith(
+        const RunResult ended = runFrozeWith(
             folder(),
             {"--headless", "--keys", "1 space text wait:30", "--trace", "t", "--wav", "w.wav", "--record", "r"},
             c.output, c.limit);
@@ -160,9 +107,9 @@ TEST_F(WriteFailureTest, AReaderThatWentAwayOrAFileSizeLimitIsAFailureThatFinish
 // Before, the trace's file stayed: removing it took descriptors that the start had run out of.
 TEST_F(WriteFailureTest, AStartThatRunsOutOfDescriptorsCreatesNothing) {
     const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const Ended ended =
+    const RunResult ended =
         runFrozeWith(folder(), {"--headless", "--keys", "1 space", "--trace", "a", "--record", "b", "--wav", "c"},
-                     nowhere, Limit{RLIMIT_NOFILE, 4});
+                     nowhere, ResourceLimit{RLIMIT_NOFILE, 4});
     close(nowhere);
     EXPECT_EQ(ended.status, 1);
     EXPECT_NE(ended.err.find("Too many open files"), std::string::npos) << ended.err;
@@ -209,7 +156,7 @@ TEST_F(WriteFailureTest, AFullDiskIsNamedAndLeavesAValidWavAndNoHalfPicture) {
         filler << std::string(49 * 4096, 'x');
         ASSERT_TRUE(filler.flush()) << "the filler fits";
     }
-    const Ended record = runFrozeWith(
+    const RunResult record = runFrozeWith(
         folder(), {"--headless", "--clock", "01:00:00", "--keys", "1 space wait:60", "--record", "disk/r"}, nowhere);
     EXPECT_EQ(record.status, 1);
     EXPECT_EQ(record.err, "froze: cannot write the record '" + at("disk/r") + "': " + noSpace + "\n");
@@ -221,19 +168,19 @@ TEST_F(WriteFailureTest, AFullDiskIsNamedAndLeavesAValidWavAndNoHalfPicture) {
     EXPECT_EQ(replay.status, 0) << replay.err;
     fs::remove(at("disk/filler"));
 
-    const Ended wav =
+    const RunResult wav =
         runFrozeWith(folder(), {"--headless", "--keys", "1 space wait:30", "--wav", "disk/w.wav"}, nowhere);
     EXPECT_EQ(wav.status, 1);
     EXPECT_EQ(wav.err, "froze: cannot write the WAV file '" + at("disk/w.wav") + "': " + noSpace + "\n");
     expectValidWav(at("disk/w.wav"));
 
     // The disk is full now.
-    const Ended shot = runFrozeWith(folder(), {"--headless", "--keys", "1 space shot:disk/s.png"}, nowhere);
+    const RunResult shot = runFrozeWith(folder(), {"--headless", "--keys", "1 space shot:disk/s.png"}, nowhere);
     EXPECT_EQ(shot.status, 1);
     EXPECT_EQ(shot.err, "froze: cannot write the screenshot '" + at("disk/s.png") + "': " + noSpace + "\n");
     EXPECT_FALSE(fs::exists(at("disk/s.png")));
 
-    const Ended trace =
+    const RunResult trace =
         runFrozeWith(folder(), {"--headless", "--keys", "1 space wait:30", "--trace", "disk/t"}, nowhere);
     EXPECT_EQ(trace.status, 1);
     EXPECT_EQ(trace.err, "froze: cannot write the trace file '" + at("disk/t") + "': " + noSpace + "\n");

@@ -79,5 +79,17 @@ TEST(ScreenReader, DumpsHaveAHeaderAndOneLinePerRow) {
     EXPECT_EQ(attrs.substr(attrs.find('\n') + 1, 81), "0f0f" + std::string(76, '0') + "\n");
 }
 
+TEST(ScreenReader, PlainTextKeepsTheRowsUpToTheLastWrittenOneWithoutTrailingBlanks) {
+    Screen screen;
+    screen.moveCursor(2, 3);
+    screen.printText("Bye  now", false);
+    screen.moveCursor(4, 1);
+    screen.printText("\xdb", false);
+    EXPECT_EQ(plainTextScreen(screen), "\n  Bye  now\n\n█\n");
+    screen.setMode(12);
+    screen.printText("gone", false);
+    EXPECT_EQ(plainTextScreen(screen), "") << "a graphics screen is no text to keep";
+}
+
 }  // namespace
 }  // namespace froze

@@ -22,8 +22,10 @@ struct Child {
     int input = -1, output = -1, error = -1;
 };
 
+// Standard output goes to a pipe the test reads, or to `output` when the test gives one.
 Child spawn(const std::string& executable, const std::vector<std::string>& arguments,
-            const std::string& workingDirectory) {
+            const std::string& workingDirectory, int output = -1,
+            const std::optional<ResourceLimit>& limit = std::nullopt) {
     // A program that ends before reading all its input must not take the test down with it.
     std::signal(SIGPIPE, SIG_IGN);
     int in[2], out[2], err[2];
@@ -37,12 +39,18 @@ Child spawn(const std::string& executable, const std::vector<std::string>& argum
 
     const int pid = fork();
     if (pid == 0) {
-        // As from an interactive shell, whatever started the tests.
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+        // As from an interactive shell, whatever started the tests: the signals at their default
+        // effect (the tests ignore SIGPIPE), no descriptor but the three standard ones.
+        for (const int signal : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
         if (chdir(workingDirectory.c_str()) != 0) _exit(126);
         dup2(in[0], 0);
-        dup2(out[1], 1);
+        dup2(output >= 0 ? output : out[1], 1);
         dup2(err[1], 2);
+        for (int descriptor = 3; descriptor < 1024; ++descriptor) close(descriptor);
+        if (limit) {
+            const rlimit value{limit->value, limit->value};
+            setrlimit(limit->resource, &value);
+        }
         execv(executable.c_str(), argv.data());
         _exit(127);
     }
@@ -54,6 +62,10 @@ Child spawn(const std::string& executable, const std::vector<std::string>& argum
         close(out[0]);
         close(err[0]);
         return {};
+    }
+    if (output >= 0) {
+        close(out[0]);
+        return {pid, in[1], -1, err[0]};
     }
     return {pid, in[1], out[0], err[0]};
 }
@@ -120,12 +132,8 @@ void collect(int& output, int& error, std::string& out, std::string& err, Clock:
     }
 }
 
-}  // namespace
-
-RunResult runExecutable(const std::string& executable, const std::vector<std::string>& arguments,
-                        const std::string& input, const std::string& workingDirectory, double timeoutSeconds) {
-    const auto deadline = deadlineAfter(timeoutSeconds);
-    Child child = spawn(executable, arguments, workingDirectory);
+// Feeds `input` to the child and collects what it writes until it ends or `deadline` passes.
+RunResult talkTo(Child child, const std::string& input, Clock::time_point deadline) {
     RunResult result;
     if (child.pid < 0) return result;
 
@@ -153,6 +161,21 @@ RunResult runExecutable(const std::string& executable, const std::vector<std::st
     closeIfOpen(child.error);
     reap(child.pid, deadline, result);
     return result;
+}
+
+}  // namespace
+
+RunResult runExecutable(const std::string& executable, const std::vector<std::string>& arguments,
+                        const std::string& input, const std::string& workingDirectory, double timeoutSeconds) {
+    const auto deadline = deadlineAfter(timeoutSeconds);
+    return talkTo(spawn(executable, arguments, workingDirectory), input, deadline);
+}
+
+RunResult runExecutableWritingTo(int output, const std::string& executable, const std::vector<std::string>& arguments,
+                                 const std::string& workingDirectory, std::optional<ResourceLimit> limit,
+                                 double timeoutSeconds) {
+    const auto deadline = deadlineAfter(timeoutSeconds);
+    return talkTo(spawn(executable, arguments, workingDirectory, output, limit), "", deadline);
 }
 
 RunningProgram::RunningProgram(const std::string& executable, const std::vector<std::string>& arguments,

@@ -1,4 +1,7 @@
 #pragma once
+#include <sys/resource.h>
+
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +21,19 @@ struct RunResult {
 // `timeoutSeconds` is killed.
 RunResult runExecutable(const std::string& executable, const std::vector<std::string>& arguments,
                         const std::string& input, const std::string& workingDirectory, double timeoutSeconds = 60);
+
+// A limit of the system's that a program runs under (setrlimit's resource and its value).
+struct ResourceLimit {
+    int resource;
+    rlim_t value;
+};
+
+// As runExecutable with nothing on standard input, but standard output goes to the test's
+// descriptor `output` (a pipe nobody reads, a file on a full disk), and the program runs under
+// `limit` when there is one. The result's `out` stays empty.
+RunResult runExecutableWritingTo(int output, const std::string& executable, const std::vector<std::string>& arguments,
+                                 const std::string& workingDirectory, std::optional<ResourceLimit> limit = std::nullopt,
+                                 double timeoutSeconds = 60);
 
 // A running program to talk to: write to its standard input, read its standard output back.
 class RunningProgram {

@@ -30,7 +30,7 @@ Destination run(Program& program, Destination destination) {
         case Destination::Splash: return showSplash(program);
         case Destination::FinishStartUp: return finishStartUp(program);
         case Destination::EnterMainMenu: return enterMainMenu(program);
-        case Destination::BeginGame: return runDifficultyMenu(program);
+        case Destination::DifficultyMenu: return runDifficultyMenu(program);
         case Destination::PracticeMenu: return runPracticeMenu(program);
         case Destination::PracticeGame: return playPractice(program);
         case Destination::Credits: return showCredits(program);

@@ -28,7 +28,7 @@ Destination enterMainMenu(Program& program) {
     showBitmap(machine, program.settings.pictureFileName);
     program.menu = MenuState{};
     switch (highlightMenu(program, mainMenuLayout())) {
-        case 1: program.settings.levelNumber = 1; return Destination::BeginGame;
+        case 1: program.settings.levelNumber = 1; return Destination::DifficultyMenu;
         case 2: return Destination::PracticeMenu;
         case 3: return Destination::Credits;
         default: return Destination::ExitScreen;

@@ -9,7 +9,7 @@ enum class Destination {
     Splash,
     FinishStartUp,
     EnterMainMenu,
-    BeginGame,
+    DifficultyMenu,
     PracticeMenu,
     PracticeGame,
     Credits,

@@ -29,14 +29,14 @@ Destination runMainMenu(std::vector<Key> keys) {
 
 TEST(MainMenu, EnterChoosesTheHighlightedItem) {
     const Key up = extendedKey(scan::up), down = extendedKey(scan::down), enter = "\r";
-    EXPECT_EQ(runMainMenu({enter}), Destination::BeginGame);
+    EXPECT_EQ(runMainMenu({enter}), Destination::DifficultyMenu);
     EXPECT_EQ(runMainMenu({down, enter}), Destination::PracticeMenu);
     EXPECT_EQ(runMainMenu({down, down, enter}), Destination::Credits);
     EXPECT_EQ(runMainMenu({up, enter}), Destination::ExitScreen);
-    EXPECT_EQ(runMainMenu({up, down, enter}), Destination::BeginGame);
-    EXPECT_EQ(runMainMenu({down, down, down, down, enter}), Destination::BeginGame);
+    EXPECT_EQ(runMainMenu({up, down, enter}), Destination::DifficultyMenu);
+    EXPECT_EQ(runMainMenu({down, down, down, down, enter}), Destination::DifficultyMenu);
     EXPECT_EQ(runMainMenu({"a", "5", " ", extendedKey(scan::left), extendedKey(scan::right), enter}),
-              Destination::BeginGame);
+              Destination::DifficultyMenu);
 }
 
 }  // namespace
