@@ -118,12 +118,13 @@ struct Mixer::State {
     std::mutex queueMutex;
     std::deque<Event> queue;
     double latency = 0.0;
-    // Sound that waited for a stream to resume sounds this much later, all of it alike.
-    double resumeDelay = 0.0;
+    // Sound that waited for a stream to resume sounds this many samples later, all of it alike:
+    // whole samples, so that its events fall as far apart as they would have.
+    double resumeDelayFrames = 0.0;
     std::uint64_t lastTone = 0;
 
     // Called with queueMutex held: where an event sounds in the stream, in samples.
-    double sampleOf(const Event& event) const { return (event.time + latency + resumeDelay) * sampleRate; }
+    double sampleOf(const Event& event) const { return (event.time + latency) * sampleRate + resumeDelayFrames; }
 
     void apply(const Event& event) {
         switch (event.kind) {
@@ -246,12 +247,12 @@ double Mixer::resume(double now) {
     const double nowSample = std::isfinite(now) ? std::round(now * sampleRate) : 0.0;
     const double position = std::max(static_cast<double>(state.rendered.load(std::memory_order_relaxed)), nowSample);
     state.rendered.store(static_cast<std::uint64_t>(position), std::memory_order_relaxed);
-    state.resumeDelay = 0.0;
+    state.resumeDelayFrames = 0.0;
     if (state.queue.empty()) return 0.0;
     // Events stamped with no usable time sound at once anyway.
     const double first = std::floor(state.sampleOf(state.queue.front()) + 0.5);
-    if (std::isfinite(first) && first < position) state.resumeDelay = (position - first) / sampleRate;
-    return state.resumeDelay;
+    if (std::isfinite(first) && first < position) state.resumeDelayFrames = position - first;
+    return state.resumeDelayFrames / sampleRate;
 }
 
 std::uint64_t Mixer::renderedFrames() const { return state_->rendered.load(std::memory_order_relaxed); }
