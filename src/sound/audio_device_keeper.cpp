@@ -3,16 +3,25 @@
 namespace froze {
 
 AudioDeviceKeeper::AudioDeviceKeeper(Mixer& mixer, AudioDevice& device, std::function<double()> clock)
-    : mixer_(mixer), device_(device), clock_(std::move(clock)), thread_([this] { run(); }) {}
+    : mixer_(mixer), device_(device), clock_(std::move(clock)) {}
 
-AudioDeviceKeeper::~AudioDeviceKeeper() {
+// The thread comes after the start: whatever starting the device did is done when it runs.
+void AudioDeviceKeeper::start() {
+    device_.start();
+    thread_ = std::thread([this] { run(); });
+}
+
+void AudioDeviceKeeper::stop() {
+    if (!thread_.joinable()) return;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     news_.notify_one();
     thread_.join();
-    if (state_.load() == DeviceState::open) device_.close();
+    if (state_.load() != DeviceState::open) return;
+    device_.close();
+    state_ = DeviceState::closed;
 }
 
 void AudioDeviceKeeper::fmWrite(double time, std::uint8_t reg, std::uint8_t value) {

@@ -35,16 +35,21 @@ class AudioDeviceKeeper : public SoundSink {
 public:
     enum class DeviceState { open, closed, lost };
 
-    // `device` is open and playing already; `clock` gives program time.
+    // `device` is open, not yet playing; `clock` gives program time.
     AudioDeviceKeeper(Mixer& mixer, AudioDevice& device, std::function<double()> clock);
-    ~AudioDeviceKeeper() override;
+    ~AudioDeviceKeeper() override { stop(); }
     AudioDeviceKeeper(const AudioDeviceKeeper&) = delete;
     AudioDeviceKeeper& operator=(const AudioDeviceKeeper&) = delete;
 
     void fmWrite(double time, std::uint8_t reg, std::uint8_t value) override;
     void speakerTone(double start, double end, double frequency) override;
+    // Starts the device and keeps it from then on.
+    void start();
     // On the device's thread, after each buffer it took from the mixer.
     void bufferPlayed();
+    // Ends the keeper's thread and closes the device: no pull runs once this returns. Before the
+    // device's owner goes, while the keeper its pulls call is still whole.
+    void stop();
 
     DeviceState deviceState() const { return state_.load(); }
     // How often the device was opened again, and how late the sound that opened it last was.
@@ -68,7 +73,7 @@ private:
     std::condition_variable news_;
     bool soundWaiting_ = false;  // while closed
     bool stopping_ = false;
-    std::thread thread_;  // last: it starts once the rest is in place
+    std::thread thread_;
 };
 
 }  // namespace froze

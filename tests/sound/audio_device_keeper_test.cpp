@@ -107,7 +107,7 @@ using DeviceState = AudioDeviceKeeper::DeviceState;
 struct KeptDevice {
     KeptDevice() : mixer(OplCore::Nuked), device(mixer), keeper(mixer, device, [] { return 10.0; }) {
         device.plays(keeper);
-        device.start();
+        keeper.start();
     }
     bool closes() {
         return waitFor([&] { return keeper.deviceState() == DeviceState::closed; });

@@ -24,6 +24,7 @@ SdlAudio::SdlAudio(OplCore core, std::function<double()> clock) : mixer_(core), 
 
 SdlAudio::~SdlAudio() {
     if (!keeper_) return;
+    keeper_->stop();
     keeper_.reset();
     SDL_FreeAudioStream(stream_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -43,7 +44,7 @@ bool SdlAudio::open(std::string& why) {
         }
     }
     keeper_.emplace(mixer_, static_cast<AudioDevice&>(*this), clock_);
-    start();
+    keeper_->start();
     return true;
 }
 
