@@ -204,6 +204,7 @@ TEST(MixerTest, AtRestOnlyOnceNothingSoundsOrWaitsForASecond) {
 }
 
 struct ResumeCase {
+    const char* name;
     double soundAt;   // program time of the first sound, the second 0.1 s after it
     double resumeAt;  // the output starts again
     double delay;     // the sound's, as a whole
@@ -214,7 +215,7 @@ class ResumeTest : public ::testing::TestWithParam<ResumeCase> {};
 // After resuming, the stream sounds as one that was rendered all along with the sound `delay`
 // later: none of it cut, its spacing kept.
 TEST_P(ResumeTest, PassesOverTheGapAndDelaysLateSoundWhole) {
-    const auto [soundAt, resumeAt, delay] = GetParam();
+    const auto [name, soundAt, resumeAt, delay] = GetParam();
     auto play = [](Mixer& mixer, double at) {
         writeSineVoice(mixer, at);
         keyOn(mixer, at);
@@ -236,8 +237,9 @@ TEST_P(ResumeTest, PassesOverTheGapAndDelaysLateSoundWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SoundDueOrAhead, ResumeTest,
-                         ::testing::Values(ResumeCase{9.9, 10.0, 0.1}, ResumeCase{10.05, 10.0, 0.0},
-                                           ResumeCase{10.0, 10.0, 0.0}));
+                         ::testing::Values(ResumeCase{"late", 9.9, 10.0, 0.1}, ResumeCase{"ahead", 10.05, 10.0, 0.0},
+                                           ResumeCase{"onTime", 10.0, 10.0, 0.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace froze::testing
