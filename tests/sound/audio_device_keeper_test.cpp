@@ -5,9 +5,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/sound_fixture.h"
@@ -33,6 +35,8 @@ public:
         changed_.notify_all();
     }
     void failOpenings() { failOpenings_ = true; }
+    // Runs once, on the closing thread, as the device has closed.
+    void onNextClose(std::function<void()> closing) { onNextClose_ = std::move(closing); }
     // What it played since it last opened, once it has closed.
     std::vector<std::int16_t> played() {
         std::lock_guard lock(mutex_);
@@ -70,6 +74,7 @@ public:
     void close() override {
         playing_ = false;
         if (thread_.joinable()) thread_.join();
+        if (onNextClose_) std::exchange(onNextClose_, {})();
     }
     void lost(const std::string& why) override {
         std::lock_guard lock(mutex_);
@@ -82,6 +87,7 @@ private:
     std::atomic<bool> playing_{false};
     std::atomic<bool> failOpenings_{false};
     std::thread thread_;
+    std::function<void()> onNextClose_;
     std::mutex mutex_;
     std::condition_variable changed_;
     bool holdOpenings_ = false;
@@ -167,15 +173,14 @@ INSTANTIATE_TEST_SUITE_P(Sounds, AudioDeviceKeeperWakeTest,
                          ::testing::Values(WakeCase{"speaker", &beep}, WakeCase{"fm", &fmNote}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// However sound and closing meet, no sound is left waiting behind a closed device.
-TEST(AudioDeviceKeeperTest, SoundArrivingWhileItClosesAlwaysReachesTheDevice) {
+// A sound made as the device closes, too late for the device and too early to wake it.
+TEST(AudioDeviceKeeperTest, SoundMadeWhileItClosesOpensItAgain) {
     KeptDevice kept;
-    for (int i = 0; i < 300; ++i) {
-        kept.keeper.speakerTone(10.0, 10.0005, 2000.0);
-        std::this_thread::yield();
-    }
-    ASSERT_TRUE(waitFor([&] { return kept.keeper.deviceState() == DeviceState::closed && kept.mixer.atRest(); }))
-        << "state " << static_cast<int>(kept.keeper.deviceState()) << ", " << kept.keeper.reopenings() << " reopenings";
+    kept.device.onNextClose([&] { beep(kept.keeper, 10.0); });
+    ASSERT_TRUE(kept.closes());
+    ASSERT_TRUE(waitFor([&] { return kept.keeper.reopenings() == 1; })) << "the sound is left behind a closed device";
+    ASSERT_TRUE(kept.closes());
+    EXPECT_TRUE(kept.mixer.atRest());
 }
 
 TEST(AudioDeviceKeeperTest, DeviceThatWillNotOpenAgainIsLostAndSaysWhy) {
