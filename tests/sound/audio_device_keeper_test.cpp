@@ -36,7 +36,10 @@ public:
     }
     void failOpenings() { failOpenings_ = true; }
     // Runs once, on the closing thread, as the device has closed.
-    void onNextClose(std::function<void()> closing) { onNextClose_ = std::move(closing); }
+    void onNextClose(std::function<void()> closing) {
+        std::lock_guard lock(mutex_);
+        onNextClose_ = std::move(closing);
+    }
     // What it played since it last opened, once it has closed.
     std::vector<std::int16_t> played() {
         std::lock_guard lock(mutex_);
@@ -74,7 +77,12 @@ public:
     void close() override {
         playing_ = false;
         if (thread_.joinable()) thread_.join();
-        if (onNextClose_) std::exchange(onNextClose_, {})();
+        std::function<void()> closing;
+        {
+            std::lock_guard lock(mutex_);
+            closing = std::exchange(onNextClose_, {});
+        }
+        if (closing) closing();
     }
     void lost(const std::string& why) override {
         std::lock_guard lock(mutex_);
