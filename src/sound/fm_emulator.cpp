@@ -54,8 +54,10 @@ void FmEmulator::write(int reg, int value) {
     emulator_->write(reg, value);
 }
 
+bool FmEmulator::resting() const { return keyedOnChannels_ == 0 && silentFrames_ >= restAfterSilentFrames; }
+
 void FmEmulator::render(std::int16_t* out, std::size_t frames) {
-    if (keyedOnChannels_ == 0 && silentFrames_ >= restAfterSilentFrames) {
+    if (resting()) {
         std::fill(out, out + frames, std::int16_t{0});
         return;
     }

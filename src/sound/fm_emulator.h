@@ -24,6 +24,8 @@ public:
     void write(int reg, int value);
     // The next `frames` mono samples.
     void render(std::int16_t* out, std::size_t frames);
+    // Every channel keyed off and silent for a second: the chip stays silent until the next write.
+    bool resting() const;
 
 private:
     void emulate(std::int16_t* out, std::size_t frames);
@@ -31,8 +33,7 @@ private:
     OplCore core_;
     std::unique_ptr<Copl> emulator_;
     bool waveformSelectEnabled_ = false;
-    // A chip with every channel keyed off that has been silent for a second stays silent until
-    // the next write, so it is not emulated meanwhile: the menus then cost no emulation at all.
+    // A resting chip is not emulated: the menus then cost no emulation at all.
     unsigned keyedOnChannels_ = 0;
     std::size_t silentFrames_ = 0;
     // The card's output was AC-coupled: a chip reset with notes sounding freezes their envelopes

@@ -30,6 +30,8 @@ public:
     void stop(std::uint64_t tone) {
         if (tone == tone_) target_ = 0.0;
     }
+    // Quiet for a second, as the chip rests (or never sounded).
+    bool resting() const { return quietFrames_ >= restAfterQuietFrames; }
 
     double next() {
         double square = 0.0;
@@ -40,12 +42,18 @@ public:
             if (phase_ >= 1.0) phase_ -= 1.0;
         }
         smoothed_ += smoothing * (square - smoothed_);
-        return amplitude * smoothed_;
+        const double out = amplitude * smoothed_;
+        if (target_ > 0.0 || gain_ > 0.0 || std::abs(out) >= 0.5)
+            quietFrames_ = 0;
+        else if (quietFrames_ < restAfterQuietFrames)
+            ++quietFrames_;
+        return out;
     }
 
 private:
     static constexpr double sampleRate = Mixer::sampleRate;
     static constexpr double rampStep = 1.0 / (0.0005 * sampleRate);
+    static constexpr std::size_t restAfterQuietFrames = Mixer::sampleRate;
     static constexpr double lowPassHz = 7000.0;
     static inline const double smoothing = 1.0 - std::exp(-2.0 * std::numbers::pi * lowPassHz / sampleRate);
 
@@ -74,6 +82,7 @@ private:
     double gain_ = 0.0;
     double target_ = 0.0;
     double smoothed_ = 0.0;
+    std::size_t quietFrames_ = restAfterQuietFrames;
 };
 
 struct Event {
@@ -109,7 +118,13 @@ struct Mixer::State {
     std::mutex queueMutex;
     std::deque<Event> queue;
     double latency = 0.0;
+    // Sound that waited for a stream to resume sounds this many samples later, all of it alike:
+    // whole samples, so that its events fall as far apart as they would have.
+    double resumeDelayFrames = 0.0;
     std::uint64_t lastTone = 0;
+
+    // Called with queueMutex held: where an event sounds in the stream, in samples.
+    double sampleOf(const Event& event) const { return (event.time + latency) * sampleRate + resumeDelayFrames; }
 
     void apply(const Event& event) {
         switch (event.kind) {
@@ -149,12 +164,12 @@ struct Mixer::State {
     std::size_t takeDueEvents(std::uint64_t now, std::size_t limit) {
         std::lock_guard lock(queueMutex);
         const double dueBefore = static_cast<double>(now) + 0.5;
-        while (!queue.empty() && (queue.front().time + latency) * sampleRate < dueBefore) {
+        while (!queue.empty() && sampleOf(queue.front()) < dueBefore) {
             due.push_back(queue.front());
             queue.pop_front();
         }
         if (queue.empty()) return limit;
-        const double nextSample = std::floor((queue.front().time + latency) * sampleRate + 0.5);
+        const double nextSample = std::floor(sampleOf(queue.front()) + 0.5);
         return static_cast<std::size_t>(std::min(nextSample - static_cast<double>(now), static_cast<double>(limit)));
     }
 };
@@ -217,6 +232,27 @@ void Mixer::skip(std::size_t frames) {
 void Mixer::setLatency(double seconds) {
     std::lock_guard lock(state_->queueMutex);
     state_->latency = std::isfinite(seconds) ? seconds : 0.0;
+}
+
+bool Mixer::atRest() const {
+    std::lock_guard render(state_->renderMutex);
+    std::lock_guard lock(state_->queueMutex);
+    return state_->queue.empty() && state_->chip.resting() && state_->speaker.resting();
+}
+
+double Mixer::resume(double now) {
+    State& state = *state_;
+    std::lock_guard render(state.renderMutex);
+    std::lock_guard lock(state.queueMutex);
+    const double nowSample = std::isfinite(now) ? std::round(now * sampleRate) : 0.0;
+    const double position = std::max(static_cast<double>(state.rendered.load(std::memory_order_relaxed)), nowSample);
+    state.rendered.store(static_cast<std::uint64_t>(position), std::memory_order_relaxed);
+    state.resumeDelayFrames = 0.0;
+    if (state.queue.empty()) return 0.0;
+    // Events stamped with no usable time sound at once anyway.
+    const double first = std::floor(state.sampleOf(state.queue.front()) + 0.5);
+    if (std::isfinite(first) && first < position) state.resumeDelayFrames = position - first;
+    return state.resumeDelayFrames / sampleRate;
 }
 
 std::uint64_t Mixer::renderedFrames() const { return state_->rendered.load(std::memory_order_relaxed); }

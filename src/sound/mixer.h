@@ -34,6 +34,13 @@ public:
     void skip(std::size_t frames);
     // Shifts every event later by `seconds` (the latency of the output that plays it).
     void setLatency(double seconds);
+    // Nothing waits to sound, the chip rests and the speaker has been quiet for a second: the
+    // stream stays silent until the next event.
+    bool atRest() const;
+    // The stream goes on at program time `now` after a stretch that nobody rendered (an output
+    // closed while at rest): the gap is passed over, and sound that came meanwhile and is already
+    // due is delayed, all of it alike, so that it plays whole. Returns that delay in seconds.
+    double resume(double now);
     std::uint64_t renderedFrames() const;
 
 private:

@@ -178,5 +178,68 @@ TEST(MixerTest, ProgramThreadAndAudioThreadRunTogether) {
     EXPECT_NEAR(zeroCrossingFrequency(after, after.size() / 2, after.size(), Mixer::sampleRate), sineVoiceHz, 3.0);
 }
 
+TEST(MixerTest, AtRestOnlyOnceNothingSoundsOrWaitsForASecond) {
+    Mixer fresh(OplCore::Nuked);
+    EXPECT_FALSE(fresh.atRest()) << "the chip has not been heard silent yet";
+    render(fresh, 1.05);
+    EXPECT_TRUE(fresh.atRest());
+
+    Mixer beeped(OplCore::Nuked);
+    beeped.speakerTone(0.0, 0.05, 880.0);
+    render(beeped, 1.0);
+    EXPECT_FALSE(beeped.atRest()) << "quiet for less than a second";
+    render(beeped, 0.1);
+    EXPECT_TRUE(beeped.atRest());
+    beeped.speakerTone(5.0, 5.1, 880.0);
+    EXPECT_FALSE(beeped.atRest()) << "a tone waits";
+
+    Mixer held(OplCore::Nuked);
+    writeSineVoice(held, 0.0);
+    keyOn(held, 0.0);
+    render(held, 3.0);
+    EXPECT_FALSE(held.atRest()) << "a note held";
+    held.fmWrite(3.0, 0xB0, 0x00);
+    render(held, 2.1);
+    EXPECT_TRUE(held.atRest());
+}
+
+struct ResumeCase {
+    const char* name;
+    double soundAt;   // program time of the first sound, the second 0.1 s after it
+    double resumeAt;  // the output starts again
+    double delay;     // the sound's, as a whole
+};
+
+class ResumeTest : public ::testing::TestWithParam<ResumeCase> {};
+
+// After resuming, the stream sounds as one that was rendered all along with the sound `delay`
+// later: none of it cut, its spacing kept.
+TEST_P(ResumeTest, PassesOverTheGapAndDelaysLateSoundWhole) {
+    const auto [name, soundAt, resumeAt, delay] = GetParam();
+    auto play = [](Mixer& mixer, double at) {
+        writeSineVoice(mixer, at);
+        keyOn(mixer, at);
+        mixer.fmWrite(at + 0.05, 0xB0, 0x00);
+        mixer.speakerTone(at + 0.1, at + 0.15, 1175.0);
+    };
+    Mixer resumed(OplCore::Nuked);
+    render(resumed, 1.5, 512);
+    ASSERT_TRUE(resumed.atRest());
+    play(resumed, soundAt);
+    const double resumeDelay = resumed.resume(resumeAt);
+    EXPECT_NEAR(resumeDelay, delay, 1.0 / rate);
+    EXPECT_EQ(resumed.renderedFrames(), sampleAt(resumeAt));
+
+    Mixer continuous(OplCore::Nuked);
+    render(continuous, 1.5, 512);
+    play(continuous, 1.5 + soundAt + resumeDelay - resumeAt);
+    EXPECT_EQ(render(resumed, 0.4, 512), render(continuous, 0.4, 512));
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundDueOrAhead, ResumeTest,
+                         ::testing::Values(ResumeCase{"late", 9.9, 10.0, 0.1}, ResumeCase{"ahead", 10.05, 10.0, 0.0},
+                                           ResumeCase{"onTime", 10.0, 10.0, 0.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace froze::testing

@@ -86,7 +86,8 @@ public:
         }
         return true;
     }
-    SoundSink* audioOutput() { return !audioOpened_ || audio_.active() ? &audio_.mixer() : nullptr; }
+    SoundSink* audioOutput() { return !audioOpened_ || audio_.active() ? &audio_.output() : nullptr; }
+    const AudioDeviceKeeper* audioKeeper() const { return audio_.keeper(); }
     SdlKeyboard& keyboard() { return keyboard_; }
     // At open: the window's size, place, full screen and volume. At the end: them as they are now.
     void applySettings(const WindowSettings& settings) {
@@ -244,6 +245,8 @@ void SdlBackend::holdFinalScreen() {
 std::optional<double> SdlBackend::firstPresentTime() const { return state_->loop.firstPresentTime(); }
 
 std::uint64_t SdlBackend::waitsCutShortByInput() const { return state_->loop.waitsCutShortByInput(); }
+
+const AudioDeviceKeeper* SdlBackend::audioDevice() const { return state_->loop.device().audioKeeper(); }
 
 void SdlBackend::saveScreenshotsIn(const std::filesystem::path& folder) {
     state_->loop.device().saveScreenshotsIn(folder);

@@ -7,6 +7,7 @@
 
 #include "backends/window/window_settings.h"
 #include "machine/backend.h"
+#include "sound/audio_device_keeper.h"
 #include "sound/mixer.h"
 
 namespace froze {
@@ -40,6 +41,8 @@ public:
     std::optional<double> firstPresentTime() const;
     // Waits for a frame whose slack a key or another input cut short (see PresentLoop).
     std::uint64_t waitsCutShortByInput() const;
+    // What keeps the audio device open while there is sound; nullptr until it has opened.
+    const AudioDeviceKeeper* audioDevice() const;
 
 private:
     struct State;
