@@ -7,6 +7,7 @@ emulation's cost as WebAssembly against the native build.
     /usr/bin/python3 bench/web_figures.py        (FROZE_WEB_ENGINES=chromium,firefox picks engines)
 """
 import gzip
+import os
 import pathlib
 import re
 import statistics
@@ -82,7 +83,7 @@ def idle_cpu(engine, url):
         browser.quit()
 
 
-def level_cpu(engine, url):
+def level_cpu(engine, url, label=''):
     """A level's first seconds, untouched: flakes fall, the song plays, the picture changes some
     ten times a second."""
     browser = start_browser(engine)
@@ -97,8 +98,8 @@ def level_cpu(engine, url):
         in_page, in_browser, elapsed = cpu_share(browser)
         frames = page.run('return froze.frameNumber()') - frames
         size = browser.run('return innerWidth + "x" + innerHeight')
-        print('  CPU in a level for %.0f s at %s: the page\'s process %.1f %% of one core, the whole browser '
-              '%.1f %%; %.1f frames a second' % (elapsed, size, in_page, in_browser, frames / elapsed))
+        print('  CPU in a level%s for %.0f s at %s: the page\'s process %.1f %% of one core, the whole browser '
+              '%.1f %%; %.1f frames a second' % (label, elapsed, size, in_page, in_browser, frames / elapsed))
     finally:
         browser.quit()
 
@@ -144,6 +145,15 @@ def main():
                 first_frame(engine, url, 'http://127.0.0.1:%d/' % other.server_address[1])
                 idle_cpu(engine, url)
                 level_cpu(engine, url)
+                if engine == 'webkit':
+                    # With no GPU, WebKitGTK composites the whole view in software GL (llvmpipe)
+                    # at every change of the page, some 20 to 26 ms of CPU at 1280x960 however
+                    # small the change; painting without compositing shows what the page costs.
+                    os.environ['WEBKIT_DISABLE_COMPOSITING_MODE'] = '1'
+                    try:
+                        level_cpu(engine, url, ' with its compositing off (WEBKIT_DISABLE_COMPOSITING_MODE=1)')
+                    finally:
+                        del os.environ['WEBKIT_DISABLE_COMPOSITING_MODE']
         finally:
             server.shutdown()
             other.shutdown()
