@@ -180,6 +180,16 @@ def preloading(source):
     return Preloading
 
 
+def level_page(browser, url):
+    """The page opened and taken into the first level."""
+    page = Page(browser, url)
+    page.type('1')
+    page.wait_text('Presents')
+    page.type(' ', 'Enter', 'Enter', 'Enter')
+    page.wait_text('Flakes left')
+    return page
+
+
 def main_menu(browser, url):
     """The page opened and taken to the main menu over the title picture."""
     page = Page(browser, url)
@@ -623,14 +633,9 @@ class EveryEngine(SiteTest):
     def test_a_level_drawn_change_by_change_is_the_picture_drawn_whole(self):
         # A level's frames change a few flakes each, and the page draws only what they reach:
         # reduced, where a change blends into its neighbours, and at a whole factor. Engines
-        # blend a small canvas and a large one up to a dozen levels apart at a few pixels; a stale flake
-        # leaves hundreds.
-        browser = self.open_browser()
-        page = Page(browser, self.url)
-        page.type('1')
-        page.wait_text('Presents')
-        page.type(' ', 'Enter', 'Enter', 'Enter')
-        page.wait_text('Flakes left')
+        # blend a small canvas and a large one up to a dozen levels apart at a few pixels; a
+        # stale flake leaves hundreds.
+        page = level_page(self.open_browser(), self.url)
         for scaling in ('fill', 'whole'):
             with self.subTest(scaling=scaling):
                 page.run("const s = document.getElementById('scaling'); s.value = arguments[0];"
@@ -809,12 +814,7 @@ class EveryEngine(SiteTest):
         self.assertLess(following['ms'], 2 * FRAME * 1000, 'the game slept on after the key')
 
     def test_a_slow_computer_still_shows_the_level(self):
-        browser = self.open_browser()
-        page = Page(browser, self.url)
-        page.type('1')
-        page.wait_text('Presents')
-        page.type(' ', 'Enter', 'Enter', 'Enter')
-        page.wait_text('Flakes left')
+        page = level_page(self.open_browser(), self.url)
         # A slow computer: every frame takes 150 ms to draw, longer than the level's pauses, and
         # every wait 20 ms of work more, so the game's loop never waits for a frame of its own.
         page.run("""const page = Module.frozePage, present = page.present, sleep = page.sleep;
