@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """Figures of the web build, after scripts/web.sh build (and the browser tests' npm install): the
 site's size, then on each browser engine (Chromium, Firefox, WebKitGTK) the time from navigation to
-the first frame and the CPU of the idle main menu; pause accuracy in the browser, the FM
-emulation's cost as WebAssembly against the native build, and Lighthouse's scores
+the first frame, the CPU of the idle main menu and of a level; pause accuracy in the browser, the
+FM emulation's cost as WebAssembly against the native build, and Lighthouse's scores
 (bench/lighthouse_scores.py).
 
     /usr/bin/python3 bench/web_figures.py        (FROZE_WEB_ENGINES=chromium,firefox picks engines)
 """
 import gzip
+import os
 import pathlib
 import re
 import statistics
@@ -55,6 +56,18 @@ def first_frame(engine, url, elsewhere):
                                      statistics.median(program)))
 
 
+def cpu_share(browser, seconds=10):
+    """The share of one core that the page's process and the whole browser take for `seconds`,
+    in per cent, and how long that was."""
+    pages, everything = browser.page_processes(), browser.browser_processes()
+    before = cpu_seconds(pages), cpu_seconds(everything)
+    start = time.monotonic()
+    time.sleep(seconds)
+    elapsed = time.monotonic() - start
+    return (100 * (cpu_seconds(pages) - before[0]) / elapsed, 100 * (cpu_seconds(everything) - before[1]) / elapsed,
+            elapsed)
+
+
 def idle_cpu(engine, url):
     browser = start_browser(engine)
     try:
@@ -65,16 +78,31 @@ def idle_cpu(engine, url):
         page.wait_text('Begin Game')
         time.sleep(2)
         page.count_wakes()
-        pages, everything = browser.page_processes(), browser.browser_processes()
-        before = cpu_seconds(pages), cpu_seconds(everything)
-        start = time.monotonic()
-        time.sleep(10)
-        elapsed = time.monotonic() - start
-        spent = [cpu_seconds(pages) - before[0], cpu_seconds(everything) - before[1]]
-        wakes = page.wakes() / elapsed
+        in_page, in_browser, elapsed = cpu_share(browser)
         print('  CPU at the idle main menu for %.0f s, sound started: the page\'s process %.2f %% of one core '
               '(goal 1 %%), the whole browser %.2f %%; the game woken %.1f times a second'
-              % (elapsed, 100 * spent[0] / elapsed, 100 * spent[1] / elapsed, wakes))
+              % (elapsed, in_page, in_browser, page.wakes() / elapsed))
+    finally:
+        browser.quit()
+
+
+def level_cpu(engine, url, label=''):
+    """A level's first seconds, untouched: flakes fall, the song plays, the picture changes some
+    ten times a second."""
+    browser = start_browser(engine)
+    try:
+        page = Page(browser, url)
+        page.type('1')
+        page.wait_text('Presents')
+        page.type(' ', 'Enter', 'Enter', 'Enter')
+        page.wait_text('Flakes left')
+        time.sleep(2)
+        frames = page.run('return froze.frameNumber()')
+        in_page, in_browser, elapsed = cpu_share(browser)
+        frames = page.run('return froze.frameNumber()') - frames
+        size = browser.run('return innerWidth + "x" + innerHeight')
+        print('  CPU in a level%s for %.0f s at %s: the page\'s process %.1f %% of one core, the whole browser '
+              '%.1f %%; %.1f frames a second' % (label, elapsed, size, in_page, in_browser, frames / elapsed))
     finally:
         browser.quit()
 
@@ -119,6 +147,16 @@ def main():
                 print(engine + ':')
                 first_frame(engine, url, 'http://127.0.0.1:%d/' % other.server_address[1])
                 idle_cpu(engine, url)
+                level_cpu(engine, url)
+                if engine == 'webkit':
+                    # With no GPU, WebKitGTK composites the whole view in software GL (llvmpipe)
+                    # at every change of the page, some 20 to 26 ms of CPU at 1280x960 however
+                    # small the change; painting without compositing shows what the page costs.
+                    os.environ['WEBKIT_DISABLE_COMPOSITING_MODE'] = '1'
+                    try:
+                        level_cpu(engine, url, ' with its compositing off (WEBKIT_DISABLE_COMPOSITING_MODE=1)')
+                    finally:
+                        del os.environ['WEBKIT_DISABLE_COMPOSITING_MODE']
         finally:
             server.shutdown()
             other.shutdown()

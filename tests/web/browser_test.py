@@ -181,6 +181,16 @@ def preloading(source):
     return Preloading
 
 
+def level_page(browser, url):
+    """The page opened and taken into the first level."""
+    page = Page(browser, url)
+    page.type('1')
+    page.wait_text('Presents')
+    page.type(' ', 'Enter', 'Enter', 'Enter')
+    page.wait_text('Flakes left')
+    return page
+
+
 def main_menu(browser, url):
     """The page opened and taken to the main menu over the title picture."""
     page = Page(browser, url)
@@ -620,6 +630,36 @@ class EveryEngine(SiteTest):
                 mean, worst = difference(shown, drawn)
                 self.assertLess(mean, 1.0, 'the screen is not the canvas as drawn (mean %.2f)' % mean)
 
+    # The canvas as the level's frames left it, then drawn whole from the same frame, in one task
+    # of the page's (no frame comes between): the channels that differ, how many and the worst.
+    DRAWN_WHOLE_AGAIN = """const c = froze.canvas, context = c.getContext('2d');
+        const before = context.getImageData(0, 0, c.width, c.height).data;
+        window.dispatchEvent(new Event('resize'));
+        const after = context.getImageData(0, 0, c.width, c.height).data;
+        let count = 0, worst = 0;
+        for (let i = 0; i < before.length; ++i) {
+          const gap = Math.abs(before[i] - after[i]);
+          if (gap) { ++count; worst = Math.max(worst, gap); }
+        }
+        return [count / before.length, worst, froze.picture().factor];"""
+
+    def test_a_level_drawn_change_by_change_is_the_picture_drawn_whole(self):
+        # A level's frames change a few flakes each, and the page draws only what they reach:
+        # reduced, where a change blends into its neighbours, and at a whole factor. Engines
+        # blend a small canvas and a large one up to a dozen levels apart at a few pixels; a
+        # stale flake leaves hundreds.
+        page = level_page(self.open_browser(), self.url)
+        for scaling in ('fill', 'whole'):
+            with self.subTest(scaling=scaling):
+                page.run("const s = document.getElementById('scaling'); s.value = arguments[0];"
+                         "s.dispatchEvent(new Event('change'))", scaling)
+                frames = page.run('return froze.frameNumber()')
+                page.wait_for(lambda: page.run('return froze.frameNumber()') > frames + 20, '20 frames of the level')
+                share, worst, factor = page.run(self.DRAWN_WHOLE_AGAIN)
+                self.assertEqual(factor == 0, scaling == 'fill', 'the picture is not %s' % scaling)
+                self.assertLess(share, 1e-4, 'the picture drawn change by change is not the one drawn whole')
+                self.assertLessEqual(worst, 24, 'the picture drawn change by change is not the one drawn whole')
+
     def site_with_record(self, folder, name, keys):
         """A copy of the site in `folder` with the native game's record of `keys` beside it, served;
         the site's folder and address."""
@@ -787,12 +827,7 @@ class EveryEngine(SiteTest):
         self.assertLess(following['ms'], 2 * FRAME * 1000, 'the game slept on after the key')
 
     def test_a_slow_computer_still_shows_the_level(self):
-        browser = self.open_browser()
-        page = Page(browser, self.url)
-        page.type('1')
-        page.wait_text('Presents')
-        page.type(' ', 'Enter', 'Enter', 'Enter')
-        page.wait_text('Flakes left')
+        page = level_page(self.open_browser(), self.url)
         # A slow computer: every frame takes 150 ms to draw, longer than the level's pauses, and
         # every wait 20 ms of work more, so the game's loop never waits for a frame of its own.
         page.run("""const page = Module.frozePage, present = page.present, sleep = page.sleep;

@@ -148,29 +148,86 @@
   }
   // A whole factor is nearest neighbour, exact everywhere. Any other size is the frame enlarged
   // by the smallest whole factor that covers the canvas, then reduced linearly by at most 2 at a
-  // step: sharp pixels, none of them uneven, the same on every engine.
-  function draw() {
-    if (!frameWidth || !canvas.width) return;
-    if (picture.factor) {
-      const context = resized(canvas, canvas.width, canvas.height);
-      context.imageSmoothingEnabled = false;
-      context.drawImage(frame, 0, 0, canvas.width, canvas.height);
-      return;
-    }
+  // step: sharp pixels, none of them uneven, the same on every engine. Each step draws a canvas
+  // from the one before: [source, target, smoothed].
+  let steps = [];
+  function stepsOfDraw() {
+    if (picture.factor) return [[frame, resized(canvas, canvas.width, canvas.height).canvas, false]];
     const limit = Math.floor(maxCanvasSide / Math.max(frameWidth, frameHeight));
     const up = Math.max(1, Math.min(limit, Math.ceil(Math.max(canvas.width / frameWidth, canvas.height / frameHeight) - 1e-6)));
-    const context = resized(enlarged, frameWidth * up, frameHeight * up);
-    context.imageSmoothingEnabled = false;
-    context.drawImage(frame, 0, 0, enlarged.width, enlarged.height);
+    resized(enlarged, frameWidth * up, frameHeight * up);
+    const list = [[frame, enlarged, false]];
     let source = enlarged;
     for (let step = 0; source.width > 2 * canvas.width || source.height > 2 * canvas.height; ++step) {
       if (!halvings[step]) halvings[step] = document.createElement('canvas');
       const half = halvings[step];
-      resized(half, Math.max(canvas.width, Math.ceil(source.width / 2)), Math.max(canvas.height, Math.ceil(source.height / 2)))
-        .drawImage(source, 0, 0, half.width, half.height);
+      resized(half, Math.max(canvas.width, Math.ceil(source.width / 2)), Math.max(canvas.height, Math.ceil(source.height / 2)));
+      list.push([source, half, true]);
       source = half;
     }
-    resized(canvas, canvas.width, canvas.height).drawImage(source, 0, 0, canvas.width, canvas.height);
+    list.push([source, canvas, true]);
+    return list;
+  }
+  // A linear reduction blends a pixel with its neighbours: a change reaches a pixel or two
+  // beyond its own area in the next canvas, and a pixel is made from a pixel or two around it.
+  const blendReach = 3;
+  // The region [x, y, width, height] of a canvas of `from`'s size, and what it touches in one of
+  // `to`'s size.
+  function mapped([x, y, width, height], from, to) {
+    const across = to.width / from.width, down = to.height / from.height;
+    const left = Math.max(0, Math.floor(x * across) - blendReach), top = Math.max(0, Math.floor(y * down) - blendReach);
+    const right = Math.min(to.width, Math.ceil((x + width) * across) + blendReach);
+    const bottom = Math.min(to.height, Math.ceil((y + height) * down) + blendReach);
+    return [left, top, right - left, bottom - top];
+  }
+  const crops = [];  // small canvases, each a region of a step's canvas
+  function cropCanvas(index, [, , width, height]) {
+    if (!crops[index]) crops[index] = document.createElement('canvas');
+    return resized(crops[index], width, height).canvas;
+  }
+  // Draws again the part of the canvas that a change of the frame in `rect` reaches, through
+  // small canvases that hold only what that part is made from: WebKit copies the whole of a
+  // canvas it draws from, and redrawing the whole picture for a moved flake costs it most of a
+  // core. Each step draws at the same scale and place as a whole draw does.
+  function drawChange(image, rect) {
+    let reach = rect;
+    for (const [source, target] of steps) reach = mapped(reach, source, target);
+    const regions = [];  // regions[k]: what step k draws, in its target
+    for (let k = steps.length - 1; k >= 0; --k) {
+      regions[k] = reach;
+      reach = mapped(reach, steps[k][1], steps[k][0]);
+    }
+    let from = reach;
+    let crop = cropCanvas(0, from);
+    crop.getContext('2d').putImageData(image, -from[0], -from[1], from[0], from[1], from[2], from[3]);
+    steps.forEach(([source, target, smoothed], k) => {
+      const to = regions[k];
+      const last = k === steps.length - 1;
+      const into = last ? canvas : cropCanvas(k + 1, to);
+      const context = into.getContext('2d');
+      const across = target.width / source.width, down = target.height / source.height;
+      const [left, top] = last ? [0, 0] : to;
+      context.save();
+      if (last) {
+        context.beginPath();
+        context.rect(...to);
+        context.clip();
+      }
+      context.imageSmoothingEnabled = smoothed;
+      context.drawImage(crop, from[0] * across - left, from[1] * down - top, from[2] * across, from[3] * down);
+      context.restore();
+      crop = into;
+      from = to;
+    });
+  }
+  function draw() {
+    if (!frameWidth || !canvas.width) return;
+    steps = stepsOfDraw();
+    for (const [source, target, smoothed] of steps) {
+      const context = target.getContext('2d');
+      context.imageSmoothingEnabled = smoothed;
+      context.drawImage(source, 0, 0, target.width, target.height);
+    }
   }
   const scalingChoice = document.getElementById('scaling');
   scalingChoice.value = scaling || 'auto';
@@ -202,15 +259,24 @@
 
   // firstFrameAt: when a first picture was on the canvas; programFrameAt: the program's own.
   let firstFrameAt = 0, programFrameAt = 0, frameTime = 0, frameNumber = 0;
-  function show(image) {
+  // `changed`: the rectangles of the frame that differ from the one before, if known.
+  function show(image, changed) {
     const newSize = frameWidth !== image.width || frameHeight !== image.height;
     if (newSize) {
       frame.width = frameWidth = image.width;
       frame.height = frameHeight = image.height;
     }
-    frame.getContext('2d').putImageData(image, 0, 0);
-    if (newSize) layout();
-    else draw();
+    const frameContext = frame.getContext('2d');
+    if (changed && !newSize && steps.length) {
+      for (const rect of changed) {
+        frameContext.putImageData(image, 0, 0, ...rect);
+        drawChange(image, rect);
+      }
+    } else {
+      frameContext.putImageData(image, 0, 0);
+      if (newSize) layout();
+      else draw();
+    }
     if (!firstFrameAt) firstFrameAt = performance.now();
   }
   // For screen readers: the words of the game's screen (the same reading of it as the native
@@ -251,7 +317,9 @@
     if (newScreen) said = rows.filter(Boolean).join('. ') + (highlight ? '. Chosen: ' + highlight : '');
     else if (highlight && highlight !== readHighlight) said = highlight;
     else if (!inLevel(rows)) said = changed.filter(Boolean).join('. ');
-    screenWords.textContent = rows.filter(Boolean).join('\n');
+    // Text set again, even the same, has some engines (WebKit) paint the whole page anew.
+    const words = rows.filter(Boolean).join('\n');
+    if (screenWords.textContent !== words) screenWords.textContent = words;
     readRows = rows;
     readHighlight = highlight;
     if (said) announcer.textContent = said;
@@ -263,10 +331,10 @@
   // Keys typed at the first screen before the program was on it: it reads them from its first
   // frame on, within its wait for the next, as it would have read them had it been there.
   const keysBeforeStart = [];
-  function present(image, timeOfDay) {
+  function present(image, timeOfDay, changed) {
     frameTime = timeOfDay;
     ++frameNumber;
-    show(image);
+    show(image, changed);
     readScreenSoon();
     if (!programFrameAt) {
       programFrameAt = performance.now();
@@ -345,7 +413,10 @@
                   recordStartedWithSound: null };
   const noSoundYet = 'No sound yet: the browser held it back. Tap or press a key to start it.';
   const soundStatus = document.getElementById('sound-status');
-  function setAudioStatus(text) { soundStatus.textContent = text; soundStatus.hidden = !text; }
+  function setAudioStatus(text) {
+    if (soundStatus.textContent !== text) soundStatus.textContent = text;
+    soundStatus.hidden = !text;
+  }
   function audioRunning() { return audio.context && audio.context.state === 'running'; }
   function noteAudioState() {
     if (audioRunning()) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "backends/present/present_loop.h"
 #include "backends/present/shown_frame.h"
@@ -20,11 +21,17 @@
 
 EM_JS(void, froze_page_attach, (void* state), { Module.frozePage.attach(state); });
 
-// `timeOfDay`: when the frame went out, in the program's clock.
-EM_JS(void, froze_page_present, (const void* rgba, int width, int height, double timeOfDay), {
-    Module.frozePage.present(
-        new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height), timeOfDay);
-});
+// `timeOfDay`: when the frame went out, in the program's clock; `changed`: the `count`
+// rectangles (x, y, width, height) that differ from the frame before.
+EM_JS(void, froze_page_present,
+      (const void* rgba, int width, int height, double timeOfDay, const int* changed, int count), {
+          const rects = [];
+          for (let at = changed >> 2; rects.length < count; at += 4)
+              rects.push(Array.from(HEAP32.subarray(at, at + 4)));
+          Module.frozePage.present(
+              new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height), timeOfDay,
+              rects);
+      });
 
 EM_JS(void, froze_page_finish, (int status, const char* recordFile),
       { Module.frozePage.finish(status, recordFile ? UTF8ToString(recordFile) : null); });
@@ -97,8 +104,11 @@ public:
     bool closeRequested() const { return false; }
     bool wantsPresent(const Screen& screen) const { return shown_.behind(screen); }
     bool present(const Screen& screen, double t) {
-        if (shown_.take(screen).empty()) return false;
-        froze_page_present(shown_.pixels().data(), shown_.width(), shown_.height(), timeOfDayAt(timeOfDayAtStart_, t));
+        const std::vector<PixelRect> changed = shown_.take(screen);
+        if (changed.empty()) return false;
+        static_assert(sizeof(PixelRect) == 4 * sizeof(int), "the page reads a rectangle as four ints");
+        froze_page_present(shown_.pixels().data(), shown_.width(), shown_.height(), timeOfDayAt(timeOfDayAtStart_, t),
+                           &changed.front().x, static_cast<int>(changed.size()));
         return true;
     }
     SoundSink* audioOutput() { return audioFailed_ ? nullptr : &audio_; }
