@@ -121,7 +121,7 @@ TEST(SettingsFile, ProblemsShowHostileNamesEscapedInOneLine) {
         {onlyProblem("volume = 5\rfroze: forged\n"), "line 1: bad volume '5\\x0dfroze: forged': expected"},
         {onlyProblem("\x1b]0;owned\x07\n"), "line 1: '\\x1b]0;owned\\x07' is not NAME = VALUE"},
         {writeFailure.value_or(""),
-         "cannot make the folder '" + (scratch.path() / "blocked").string() + "/a\\x0afroze: forged\\x1b[2J': "},
+         "cannot make the folder '" + (scratch.path() / "blocked" / "a").string() + "\\x0afroze: forged\\x1b[2J': "},
     };
     for (const auto& [said, shown] : cases) {
         EXPECT_EQ(said.rfind(shown, 0), 0u) << said;
