@@ -17,8 +17,9 @@ public:
     // waiting: looking costs a system call.
     static constexpr double pumpInterval = 0.002;
     // SDL's pump does work of its own on timers (deferred focus changes, keeping the screen saver
-    // off, sending requests still buffered): it runs at least this often.
-    static constexpr double upkeepInterval = 0.1;
+    // off, sending requests still buffered): it runs at least this often. As long as a still
+    // screen's slack, so that a still window wakes at most a few times a second.
+    static constexpr double upkeepInterval = 0.25;
 
     // Watches the connection of `window`'s display when it is on X11.
     explicit WindowEvents(SDL_Window* window);
