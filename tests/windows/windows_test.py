@@ -5,6 +5,7 @@ FROZE_LINUX_GAME and FROZE_WINDOWS_GAME name the folders of the two builds' froz
 with the game's files; FROZE_WINDOWS_PACKAGE the folder of the zip and the installer. WINEPREFIX
 is the build's wine folder; a test that installs makes a prefix of its own.
 """
+import contextlib
 import os
 import pathlib
 import re
@@ -463,23 +464,34 @@ class Window(unittest.TestCase):
         wait_until(lambda: trace.exists() and text in trace.read_text(), '%r in the trace' % text, seconds,
                    lambda: ':\n' + (trace.read_text() if trace.exists() else ''))
 
-    def test_the_speed_question_shows_keys_arrive_and_closing_ends_with_status_0(self):
-        folder = game_folder(self.work.name, 'game', WINDOWS)
-        trace = folder / 'trace.txt'
-        # No sound device, whatever the machine has: the game plays on and says so once.
+    @contextlib.contextmanager
+    def game_in_window(self, folder, trace):
+        """froze.exe from `folder` in a window, with no sound device whatever the machine has, once
+        it shows the speed question: the running game and its window."""
         game = subprocess.Popen(['wine', str(folder / 'froze.exe'), '--trace', str(trace)], cwd=folder,
                                 env=dict(self.environment, SDL_AUDIODRIVER='none'), stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
         try:
             window = self.xdotool(['search', '--sync', '--onlyvisible', '--name', 'FroZe'], wait=True).split()[0]
             self.wait_for_trace(trace, 'mode 12')
-            time.sleep(1)
+            yield game, window
+        finally:
+            if game.poll() is None:
+                game.kill()
+
+    def test_the_speed_question_shows_keys_arrive_and_closing_ends_with_status_0(self):
+        folder = game_folder(self.work.name, 'game', WINDOWS)
+        trace = folder / 'trace.txt'
+        # No sound device: the game plays on and says so once.
+        with self.game_in_window(folder, trace) as (game, window):
             shot = ROOT / 'build-windows' / 'window-speed-question.png'
-            subprocess.run(['import', '-window', 'root', str(shot)], env=self.environment, check=True)
+
+            def colours_on_the_screen():
+                subprocess.run(['import', '-window', 'root', str(shot)], env=self.environment, check=True)
+                return int(subprocess.run(['convert', str(shot), '-format', '%k', 'info:'], capture_output=True,
+                                          text=True, check=True).stdout)
             # The speed question's lines are drawn in the window: more than the black of an empty one.
-            colours = subprocess.run(['convert', str(shot), '-format', '%k', 'info:'], capture_output=True,
-                                     text=True, check=True).stdout
-            self.assertGreater(int(colours), 2)
+            wait_until(lambda: colours_on_the_screen() > 2, "the speed question's lines on the screen")
             self.xdotool(['windowactivate', '--sync', window])
             # The program's clock runs at the wall clock's rate: between the two keys the program
             # time passed lies within what the wall clock can have seen, however loaded the machine.
@@ -499,9 +511,6 @@ class Window(unittest.TestCase):
             self.assertLessEqual(program, 1.1 * (seen_space - sent_3))
             self.xdotool(['key', 'alt+F4'])
             _, err = game.communicate(timeout=60)
-        finally:
-            if game.poll() is None:
-                game.kill()
         self.assertEqual(game.returncode, 0, err)
         self.assertTrue(trace.read_text().rstrip().endswith('end 0'), trace.read_text()[-200:])
         said = [line for line in err.decode(errors='replace').splitlines() if line.startswith('froze:')]
@@ -560,21 +569,13 @@ class Window(unittest.TestCase):
         # One run in the window: F9 mutes it; the key after F9 shows in the trace once the window
         # has taken both; closing it keeps the change.
         trace = folder / 'trace.txt'
-        game = subprocess.Popen(['wine', str(folder / 'froze.exe'), '--trace', str(trace)], cwd=folder,
-                                env=dict(self.environment, SDL_AUDIODRIVER='none'), stdout=subprocess.DEVNULL,
-                                stderr=subprocess.PIPE)
-        try:
-            window = self.xdotool(['search', '--sync', '--onlyvisible', '--name', 'FroZe'], wait=True).split()[0]
-            self.wait_for_trace(trace, 'mode 12')
+        with self.game_in_window(folder, trace) as (game, window):
             self.xdotool(['windowactivate', '--sync', window])
             self.xdotool(['key', '--window', window, 'F9'])
             self.xdotool(['key', '--window', window, '1'])
             self.wait_for_trace(trace, 'key 1')
             self.xdotool(['key', 'alt+F4'])
             _, err = game.communicate(timeout=60)
-        finally:
-            if game.poll() is None:
-                game.kill()
         self.assertEqual(game.returncode, 0, err)
         self.assertIn('mute = yes', settings.read_text(), 'the run kept no change')
         # The next run takes it.
