@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -282,7 +283,7 @@ public:
         if (keys().empty()) playOn();
         inner().keyboardRead(waitingForPress);
     }
-    // Heard at the game's own pace the sound would fall behind; the game's trace still has it.
+    // Sped up, the sound would run ahead of the device; the game's trace still has every note.
     SoundSink& sound() override { return silence_; }
     bool push(Key key) override {
         ++typed_;
