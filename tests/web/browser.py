@@ -509,14 +509,30 @@ class Page:
 
     def start_listening(self):
         """From now on keeps what the page renders (as start_tap) and, from the same moment, what
-        its audio output node really plays, as a node after it hears it: take_tap(heard=True)."""
-        self.run("""froze.audio.tap = [];
-                    const context = froze.audio.context, listener = context.createScriptProcessor(4096, 1, 1);
-                    window.frozeHeard = [];
-                    listener.onaudioprocess = (event) => frozeHeard.push(event.inputBuffer.getChannelData(0).slice());
-                    froze.audio.node.connect(listener);
-                    listener.connect(context.destination);
-                    window.frozeListener = listener;""")
+        its audio output node really plays, as a node after it hears it: take_tap(heard=True).
+        The listener runs on the audio thread and posts each block it hears: a busy page gets
+        them late, never loses one."""
+        started = self.browser.run_async("""const done = arguments[arguments.length - 1];
+            const context = froze.audio.context;
+            const source = `registerProcessor('froze-listener', class extends AudioWorkletProcessor {
+                process(inputs) {
+                  if (inputs[0][0]) this.port.postMessage(inputs[0][0].slice());
+                  return true;
+                }
+              });`;
+            const module = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+            context.audioWorklet.addModule(module).then(() => {
+              const listener = new AudioWorkletNode(context, 'froze-listener', { outputChannelCount: [1] });
+              window.frozeHeard = [];
+              listener.port.onmessage = (event) => frozeHeard.push(event.data);
+              froze.audio.tap = [];
+              froze.audio.node.connect(listener);
+              listener.connect(context.destination);
+              window.frozeListener = listener;
+              done(true);
+            }, (error) => done(String(error)));""")
+        if started is not True:
+            raise AssertionError('the listener at the output did not start: %s' % started)
 
     def take_tap(self, heard=False):
         """The audio the page rendered since start_tap (or the last take_tap), or with `heard`
