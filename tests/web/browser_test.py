@@ -875,11 +875,12 @@ class EveryEngine(SiteTest):
         return page
 
     def release_resume_after(self, page, index, milliseconds):
-        """Lets the `index`th resume go once the page's clock says it waited `milliseconds`."""
-        page.wait_for(lambda: page.run('const r = frozeResumes[arguments[0]];'
-                                       'return r && performance.now() > r.at + arguments[1]', index, milliseconds),
-                      'resume %d to wait %d ms' % (index, milliseconds))
-        page.run('frozeResumes[arguments[0]].release()', index)
+        """Lets the `index`th resume go once it has waited `milliseconds`, by a timer of the page's
+        own: a loaded machine delays it as it delays the page's own limit for a wake, never past it."""
+        page.wait_for(lambda: page.run('return frozeResumes.length > arguments[0]', index), 'resume %d' % index)
+        page.run('const r = frozeResumes[arguments[0]];'
+                 'setTimeout(() => r.release(), Math.max(0, r.at + arguments[1] - performance.now()))', index, milliseconds)
+        page.wait_for(lambda: page.run('return frozeResumes[arguments[0]].done', index), 'resume %d to be let go' % index)
 
     def hear_a_level(self, page, what, after_the_sleep=False):
         """From the splash into a level (after the silent menu has let the output sleep, if
