@@ -40,7 +40,9 @@ struct Decimal {
     std::string digits;
     int exponent = 0;
     std::string text() const {
-        return digits.substr(0, 1) + (digits.size() > 1 ? "." + digits.substr(1) : "") + "e" + std::to_string(exponent);
+        std::string text = digits.substr(0, 1);
+        if (digits.size() > 1) text.append(".").append(digits, 1);
+        return text + "e" + std::to_string(exponent);
     }
 };
 
@@ -123,7 +125,7 @@ Decimal shortestDecimal(Number value) {
 
 std::string scientificText(const std::string& digits, int exponent) {
     std::string text(1, digits[0]);
-    if (digits.size() > 1) text += "." + digits.substr(1);
+    if (digits.size() > 1) text.append(".").append(digits, 1);
     char power[16];
     std::snprintf(power, sizeof power, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
     return text + power;
