@@ -6,6 +6,8 @@ FM emulation's cost as WebAssembly against the native build, and Lighthouse's sc
 (bench/lighthouse_scores.py).
 
     /usr/bin/python3 bench/web_figures.py        (FROZE_WEB_ENGINES=chromium,firefox picks engines)
+
+FROZE_NATIVE_BUILD names the native build the site was made from, as for scripts/web.sh.
 """
 import gzip
 import os
@@ -125,8 +127,14 @@ def pause_accuracy():
 
 
 def fm_cost():
-    native = subprocess.run([str(ROOT / 'build-web/native/bench/song_fm_cpu')], capture_output=True, text=True).stdout
-    song = str(ROOT / 'build-web/native/game/froze.qvx')
+    # The native build the site was made from: scripts/web.sh's own, or the one it was given.
+    build = ROOT / os.environ.get('FROZE_NATIVE_BUILD', 'build-web/native')
+    bench = build / 'bench/song_fm_cpu'
+    if not bench.exists():
+        print('FM emulation: no %s (cmake --build %s --target song_fm_cpu)' % (bench, build))
+        return
+    native = subprocess.run([str(bench)], capture_output=True, text=True).stdout
+    song = str(build / 'game/froze.qvx')
     wasm = subprocess.run(['node', str(ROOT / 'build-web/wasm/song_fm_cpu.js'), song],
                           capture_output=True, text=True).stdout
     print('FM emulation of the game\'s song, 60 s of audio:')
