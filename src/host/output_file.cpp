@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 
-#include "common/utf8_path.h"
+#include "host/file_length.h"
 
 namespace froze {
 
@@ -49,16 +48,12 @@ bool OutputFile::finishWholeLines() {
     const bool written = std::fflush(stream_) == 0 && !std::ferror(stream_);
     if (written) return finish();
     const int failure = errno;
-    const std::filesystem::path file = pathFromUtf8(path_);
-    std::error_code error;
-    const std::uintmax_t size =
-        std::filesystem::is_regular_file(file, error) ? std::filesystem::file_size(file, error) : 0;
-    const std::intmax_t keep = error || size == 0 ? -1 : endOfLastWholeLine(path_, size);
+    const std::uintmax_t size = regularFileLength(path_).value_or(0);
+    const std::intmax_t keep = size == 0 ? -1 : endOfLastWholeLine(path_, size);
     if (keep == 0 && created_) {
         discard();
     } else {
-        if (keep > 0 && static_cast<std::uintmax_t>(keep) < size)
-            std::filesystem::resize_file(file, static_cast<std::uintmax_t>(keep), error);
+        if (keep > 0 && static_cast<std::uintmax_t>(keep) < size) cutFile(path_, static_cast<std::uintmax_t>(keep));
         std::fclose(stream_);
         stream_ = nullptr;
     }
