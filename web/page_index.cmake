@@ -16,6 +16,10 @@ function(read_inner file element out)
 endfunction()
 
 file(READ ${TEMPLATE} page)
+# The page's own lines without their indentation, and the script of its head without its
+# comments: nothing in it keeps the spaces at a line's start.
+string(REGEX REPLACE "\n[ \t]+" "\n" page "${page}")
+string(REGEX REPLACE "\n//[^\n]*" "" page "${page}")
 function(put placeholder text)
   string(FIND "${page}" "${placeholder}" at)
   if(at EQUAL -1)

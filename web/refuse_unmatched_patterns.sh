@@ -8,7 +8,7 @@ trap 'rm -f "$log"' EXIT
 "$@" 2>"$log"
 status=$?
 cat "$log" >&2
-if grep -q "list contained a non-matching pattern" "$log"; then
+if grep -q -e "list contained a non-matching pattern" -e "list contained a non-existing function name" "$log"; then
   echo "error: every pattern of web/asyncify_never_waits.txt must name a function of the program" >&2
   exit 1
 fi

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
+#include <string>
 
 namespace froze {
 
@@ -28,11 +28,11 @@ bool seekTo(std::FILE* file, std::int64_t position) {
 }
 
 void removeEmptyFile(const std::string& name) {
-    const std::filesystem::path path(name);
-    const std::string leaf = path.filename().string();
+    const std::size_t slash = name.rfind('/');
+    const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
     if (leaf.empty()) return;
-    const std::filesystem::path parent = path.parent_path();
-    const int folder = ::open(parent.empty() ? "." : parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    const int folder = ::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) return;
     struct stat named {};
     // Looked at without following a link and without opening anything but an empty regular file,
