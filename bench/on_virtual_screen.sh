@@ -34,26 +34,38 @@ trap finish EXIT
 # shellcheck disable=SC2086
 Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp ${FROZE_XVFB_ARGS:-} 3>"$work/display" 2>"$work/server.log" &
 server=$!
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   [ -s "$work/display" ] && break
   sleep 0.1
 done
 if ! [ -s "$work/display" ]; then
-  echo "$0: the virtual screen did not start:" >&2
+  echo "$0: waited 60 s for the virtual screen:" >&2
   cat "$work/server.log" >&2
   exit 1
 fi
 export DISPLAY=":$(head -n 1 "$work/display")"
 # For benchmarks that count the server's share of drawing too.
 export FROZE_XSERVER_PID=$server
-# Openbox grabs the Print key by default; the game's screenshot key must reach the window.
+# Openbox grabs the Print key by default; the game's screenshot key must reach the window. It
+# keeps only Alt+F4, which closes a window as every desktop does.
 cat >"$work/rc.xml" <<'EOF'
 <?xml version="1.0"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc"><keyboard></keyboard></openbox_config>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <keyboard><keybind key="A-F4"><action name="Close"/></keybind></keyboard>
+</openbox_config>
 EOF
 openbox --config-file "$work/rc.xml" >"$work/manager.log" 2>&1 &
 manager=$!
-sleep 0.5
+# A window manager announces itself on the root window.
+for _ in $(seq 600); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.1
+done
+if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
+  echo "$0: waited 60 s for the window manager:" >&2
+  cat "$work/manager.log" >&2
+  exit 1
+fi
 status=0
 "$@" || status=$?
 exit $status

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Records sessions of real play in a window, the stored sessions that the tests replay: an X
-# server without a screen (Xvfb), a window manager (openbox), and scripts/window_player.py typing
+# Records sessions of real play in a window, the stored sessions that the tests replay: a virtual
+# screen with a window manager (bench/on_virtual_screen.sh), and scripts/window_player.py typing
 # with xdotool. For each, writes NAME.record and NAME.trace (the window's own trace) into OUT_DIR,
 # then checks that replaying the record headless gives that trace again:
 #   beginner_level    the first Beginner level played through, the window closed at the next briefing
@@ -15,9 +15,14 @@ build_dir=${FROZE_BUILD_DIR:-build}
 froze="$build_dir/game/froze"
 [ -x "$froze" ] || { echo "build the game first (scripts/setup.sh)" >&2; exit 1; }
 
+# A virtual screen of its own with a window manager (bench/on_virtual_screen.sh), this script
+# run again on it.
+if [ -z "${FROZE_ON_VIRTUAL_SCREEN:-}" ]; then
+  FROZE_ON_VIRTUAL_SCREEN=1 exec bench/on_virtual_screen.sh 1920x1080 scripts/record_window_session.sh "$@"
+fi
 # shellcheck source=debian_packages.sh
 source scripts/debian_packages.sh
-install_debian_packages xvfb openbox xdotool x11-utils python3
+install_debian_packages xdotool x11-utils python3
 
 work=$(mktemp -d)
 pids=()
@@ -27,13 +32,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number nobody uses.
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=":$display"
-# Each wait for the X server, the window manager or the game has a limit, and says what it was.
+# Each wait for the game has a limit, and says what it was.
 wait_for() {
   local what=$1 tries
   shift
@@ -44,18 +43,6 @@ wait_for() {
   echo "waited 60 s for $what" >&2
   exit 1
 }
-wait_for "the X server on $DISPLAY" xdotool getmouselocation
-# The window manager's own bindings would take the Print key; it keeps only Alt+F4, which closes.
-cat >"$work/openbox.xml" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <keyboard><keybind key="A-F4"><action name="Close"/></keybind></keyboard>
-</openbox_config>
-XML
-openbox --config-file "$work/openbox.xml" >"$work/openbox.log" 2>&1 &
-pids+=($!)
-# A window manager announces itself on the root window.
-wait_for "the window manager" bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 
 mkdir -p "$work/game" "$out_dir"
 out_dir=$(realpath "$out_dir")
