@@ -140,10 +140,15 @@ class ScriptedPad:
 
     def __init__(self, page):
         self.page = page
+        # frozeTaps: buttons shown pressed to one look at the pad, and let go at the next.
         page.run("""
             window.frozePad = { index: 0, id: 'scripted pad', connected: true, mapping: 'standard', timestamp: 0,
                                 axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
-            Object.defineProperty(navigator, 'getGamepads', { configurable: true, value: () => [frozePad] });
+            window.frozeTaps = [];
+            Object.defineProperty(navigator, 'getGamepads', { configurable: true, value: () => {
+              const taps = frozeTaps.splice(0);
+              return [{ ...frozePad, buttons: frozePad.buttons.map((b, i) => taps.includes(i) ? { pressed: true, value: 1 } : b) }];
+            } });
             window.dispatchEvent(new Event('gamepadconnected'));""")
 
     def set(self, button, down):
@@ -153,8 +158,11 @@ class ScriptedPad:
                            'the page to see button %d %s' % (button, 'down' if down else 'up'))
 
     def press(self, button):
-        self.set(button, True)
-        self.set(button, False)
+        """Down at one look of the page's at the pad and up at its next: however slowly the test
+        gets its turn, never held long enough to repeat."""
+        self.page.run('frozeTaps.push(arguments[0])', button)
+        self.page.wait_for(lambda: self.page.run('return !frozeTaps.length && !froze.padButtons().includes(arguments[0])',
+                                                 button), 'the page to see button %d pressed and let go' % button)
 
     def chord(self, held, button):
         self.set(held, True)
@@ -631,11 +639,15 @@ class EveryEngine(SiteTest):
                 self.assertLess(mean, 1.0, 'the screen is not the canvas as drawn (mean %.2f)' % mean)
 
     # The canvas as the level's frames left it, then drawn whole from the same frame, in one task
-    # of the page's (no frame comes between): the channels that differ, how many and the worst.
+    # of the page's: the channels that differ, how many and the worst; null when a frame came
+    # between the two after all (a program overdue on a loaded machine may present one as the
+    # page lays itself out).
     DRAWN_WHOLE_AGAIN = """const c = froze.canvas, context = c.getContext('2d');
+        const frame = froze.frameNumber();
         const before = context.getImageData(0, 0, c.width, c.height).data;
         window.dispatchEvent(new Event('resize'));
         const after = context.getImageData(0, 0, c.width, c.height).data;
+        if (froze.frameNumber() !== frame) return null;
         let count = 0, worst = 0;
         for (let i = 0; i < before.length; ++i) {
           const gap = Math.abs(before[i] - after[i]);
@@ -653,9 +665,13 @@ class EveryEngine(SiteTest):
             with self.subTest(scaling=scaling):
                 page.run("const s = document.getElementById('scaling'); s.value = arguments[0];"
                          "s.dispatchEvent(new Event('change'))", scaling)
-                frames = page.run('return froze.frameNumber()')
-                page.wait_for(lambda: page.run('return froze.frameNumber()') > frames + 20, '20 frames of the level')
-                share, worst, factor = page.run(self.DRAWN_WHOLE_AGAIN)
+
+                def after_20_frames_drawn_whole_again():
+                    frames = page.run('return froze.frameNumber()')
+                    page.wait_for(lambda: page.run('return froze.frameNumber()') > frames + 20, '20 frames of the level')
+                    return page.run(self.DRAWN_WHOLE_AGAIN)
+                share, worst, factor = page.wait_for(after_20_frames_drawn_whole_again,
+                                                     'a frame drawn whole again before the next came')
                 self.assertEqual(factor == 0, scaling == 'fill', 'the picture is not %s' % scaling)
                 self.assertLess(share, 1e-4, 'the picture drawn change by change is not the one drawn whole')
                 self.assertLessEqual(worst, 24, 'the picture drawn change by change is not the one drawn whole')
