@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
 
 namespace froze::testing {
@@ -34,6 +35,10 @@ void WindowTest::SetUp() {
     ASSERT_NE(display(), nullptr) << "no connection to the virtual screen " << screen().name();
     screen().makeCurrent();
     folder_.emplace("window");
+    // The games the test starts keep their settings in its folder: the player's own settings
+    // neither steer a test nor take what a test changed.
+    if (const char* before = std::getenv("XDG_CONFIG_HOME")) configurationBefore_ = before;
+    setenv("XDG_CONFIG_HOME", (folder().path() / "configuration").c_str(), 1);
 }
 
 VirtualScreen& WindowTest::addScreen(const std::string& size, const std::vector<std::string>& options) {
@@ -54,6 +59,10 @@ void WindowTest::TearDown() {
     // The screens end last to first: a window manager before the server under it.
     while (!screens_.empty()) screens_.pop_back();
     folder_.reset();
+    if (configurationBefore_)
+        setenv("XDG_CONFIG_HOME", configurationBefore_->c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }
 
 void WindowTest::saveFailure() {

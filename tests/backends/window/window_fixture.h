@@ -60,6 +60,7 @@ private:
     std::list<std::unique_ptr<VirtualScreen>> screens_;
     std::list<FailureEvidence> evidence_;
     std::optional<TempFolder> folder_;
+    std::optional<std::string> configurationBefore_;
 };
 
 }  // namespace froze::testing
