@@ -26,7 +26,7 @@ public:
     // `screen` is current; `evidence` keeps the trace at `trace`.
     WindowedRun(const testing::VirtualScreen& screen, std::filesystem::path trace, testing::FailureEvidence& evidence,
                 const std::string& keys, int width, int height, const std::vector<std::string>& gameOptions = {})
-        : display_(screen.display()), trace_(std::move(trace)), evidence_(evidence) {
+        : display_(screen.display()), trace_(std::move(trace)), evidence_(evidence), width_(width), height_(height) {
         if (display_ == nullptr) {
             failure_ = "no virtual screen";
             return;
@@ -39,11 +39,11 @@ public:
         if (!window_) return;
         evidence_.setWindow(*window_);
         // The game sets its window's size once more with its smallest size, which would undo a
-        // resize that came before it.
+        // resize that came before it (and may still, just after the size hint is seen: picture()
+        // resizes again where it did).
         failure_ = testing::waitFor("the window's smallest size", [&] { return hasMinimumSize(*window_); });
         if (!failure_.empty()) return;
-        // All of it on the screen, where the server keeps its pixels to be read back.
-        XMoveResizeWindow(display_, *window_, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        resize();
         failure_ = testing::waitFor("the window's new size", [&] { return hasSize(*window_, width, height); });
         if (!failure_.empty()) return;
         game_->write(keys + "\n");
@@ -58,14 +58,20 @@ public:
                                 [&] { return testing::linesContaining(trace_, " end ") > 0; });
     }
 
-    // What the window shows now.
+    // What the window shows now, at the size asked for, as a player keeps a window resized.
     std::optional<testing::WindowPicture> picture() {
+        if (!hasSize(*window_, width_, height_)) resize();
         std::optional<testing::WindowPicture> now = testing::captureWindow(display_, *window_);
         evidence_.look();
         return now;
     }
 
 private:
+    // All of it on the screen, where the server keeps its pixels to be read back.
+    void resize() {
+        XMoveResizeWindow(display_, *window_, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+        XFlush(display_);
+    }
     bool hasSize(Window window, int width, int height) const {
         XWindowAttributes attributes{};
         return XGetWindowAttributes(display_, window, &attributes) != 0 && attributes.width == width &&
@@ -83,6 +89,7 @@ private:
     std::optional<testing::RunningProgram> game_;
     std::optional<Window> window_;
     std::string failure_;
+    int width_, height_;
 };
 
 int channelDifference(std::uint32_t a, std::uint32_t b) {
