@@ -871,7 +871,7 @@ class EveryEngine(SiteTest):
           const entry = { at: performance.now(), done: false };
           frozeResumes.push(entry);
           return new Promise((release) => { entry.release = release; })
-            .then(() => resume.call(this)).then(() => { entry.done = true; });
+            .then(() => resume.call(this)).then(() => { entry.done = true; entry.doneAt = performance.now(); });
         };"""
 
     def sound_status(self, page):
@@ -931,6 +931,9 @@ class EveryEngine(SiteTest):
     def test_a_slow_resume_is_waited_for_not_given_up(self):
         page = self.splash_with(self.SLOW_RESUME)
         self.release_resume_after(page, 0, 3500)
+        # The page gives up on a wake after 10 s (page.js's wakeGivesUpAfter), rightly.
+        if page.run('return frozeResumes[0].doneAt - frozeResumes[0].at') >= 10000:
+            self.skipTest('this machine took longer to resume the sound than the page waits for a wake')
         page.type(' ')
         page.wait_text('Begin Game')
         page.wait_for(lambda: page.run('return froze.audio.asleep'), 'the silent menu to let the output sleep')
