@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 namespace froze::testing {
 
@@ -28,6 +29,13 @@ std::string FailureEvidence::save(const std::filesystem::path& folder) {
     return saved;
 }
 
+namespace {
+
+const std::pair<const char*, const char*> ownFolders[] = {{"XDG_CONFIG_HOME", "configuration"},
+                                                          {"XDG_CACHE_HOME", "cache"}};
+
+}  // namespace
+
 void WindowTest::SetUp() {
     if (access(xvfbPath, X_OK) != 0) GTEST_SKIP() << "no Xvfb to open a window on";
     screens_.push_back(std::make_unique<VirtualScreen>());
@@ -35,10 +43,13 @@ void WindowTest::SetUp() {
     ASSERT_NE(display(), nullptr) << "no connection to the virtual screen " << screen().name();
     screen().makeCurrent();
     folder_.emplace("window");
-    // The games the test starts keep their settings in its folder: the player's own settings
-    // neither steer a test nor take what a test changed.
-    if (const char* before = std::getenv("XDG_CONFIG_HOME")) configurationBefore_ = before;
-    setenv("XDG_CONFIG_HOME", (folder().path() / "configuration").c_str(), 1);
+    // The games and window managers the test starts keep their settings and caches in its
+    // folder: the player's own settings neither steer a test nor take what a test changed, and
+    // nothing is left in the home folder.
+    for (const auto& [name, subfolder] : ownFolders) {
+        if (const char* before = std::getenv(name)) foldersBefore_[name] = before;
+        setenv(name, (folder().path() / subfolder).c_str(), 1);
+    }
 }
 
 VirtualScreen& WindowTest::addScreen(const std::string& size, const std::vector<std::string>& options) {
@@ -59,10 +70,13 @@ void WindowTest::TearDown() {
     // The screens end last to first: a window manager before the server under it.
     while (!screens_.empty()) screens_.pop_back();
     folder_.reset();
-    if (configurationBefore_)
-        setenv("XDG_CONFIG_HOME", configurationBefore_->c_str(), 1);
-    else
-        unsetenv("XDG_CONFIG_HOME");
+    for (const auto& [name, subfolder] : ownFolders) {
+        if (const auto before = foldersBefore_.find(name); before != foldersBefore_.end())
+            setenv(name, before->second.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    foldersBefore_.clear();
 }
 
 void WindowTest::saveFailure() {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,7 +61,7 @@ private:
     std::list<std::unique_ptr<VirtualScreen>> screens_;
     std::list<FailureEvidence> evidence_;
     std::optional<TempFolder> folder_;
-    std::optional<std::string> configurationBefore_;
+    std::map<std::string, std::string> foldersBefore_;
 };
 
 }  // namespace froze::testing
