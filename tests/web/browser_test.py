@@ -131,7 +131,7 @@ if (how === 'picked') {
 
 
 # The standard layout's buttons.
-A, B, X, Y, LEFT_SHOULDER, BACK, START, UP, DOWN, RIGHT = 0, 1, 2, 3, 4, 8, 9, 12, 13, 15
+A, B, X, Y, LEFT_SHOULDER, BACK, START, UP, DOWN, LEFT, RIGHT = 0, 1, 2, 3, 4, 8, 9, 12, 13, 14, 15
 
 
 class ScriptedPad:
@@ -1071,8 +1071,9 @@ class EveryEngine(SiteTest):
         pad.stick(-1.0)
         page.wait_for(lambda: target_column(page.text()) not in (-1, moved), 'the stick to move the target')
         pad.stick(0.0)
-        pad.press(B)
-        page.wait_text('Begin Game')
+        caught = play_the_level_to_its_end(page, lambda key: pad.press(RIGHT if key == 'ArrowRight' else LEFT))
+        self.assertGreater(caught, 0, 'no flake caught with the pad')
+        page.wait_text('Next Level:  2')
 
     def test_the_pads_keys_and_the_fm_emulator_are_the_players_and_kept_for_the_next_visit(self):
         browser = self.open_browser()
@@ -1610,37 +1611,40 @@ class TouchScreen(SiteTest):
         page.wait_frames(35, 'frames after the key was let go')
         self.assertEqual(target_column(page.text()), let_go_at, 'the target moves on after the key was let go')
         level_sound = []
-        caught = 0
-        deadline = time.monotonic() + 600
-        while 'Flakes left' in page.text() and time.monotonic() < deadline:
-            caught += self.steer_under_the_flake(page)
-            samples, rate = page.take_tap()
-            level_sound.extend(samples)
-        self.assertNotIn('Flakes left', page.text(), 'the level did not end in 600 s')
+        caught = play_the_level_to_its_end(page, page.touch, lambda: level_sound.extend(page.take_tap()[0]))
+        rate = page.take_tap()[1]
         self.assertGreater(caught, 0)
         self.assertGreater(max(map(abs, level_sound)), 0.01, 'the song is silent during the level')
         share = strongest_tone_share(level_sound, rate, CATCH_TONE)
         self.assertGreater(share, 0.3, 'no catch tone at %.2f Hz in the level' % CATCH_TONE)
         self.assertLess(strongest_tone_share(menu_sound, rate, CATCH_TONE), share)
 
-    def steer_under_the_flake(self, page):
-        """Moves the target one step towards the falling flake, and waits for the game's next frame;
-        1 when the flake sits low over the target."""
+def play_the_level_to_its_end(page, step, each_look=lambda: None):
+    """Steers the target under each falling flake, a step at a time (step('ArrowLeft') or
+    step('ArrowRight')) and a look (each_look()) for each of the game's frames, until the level
+    ends; the flakes caught."""
+    caught = 0
+    deadline = time.monotonic() + 600
+    while 'Flakes left' in page.text():
+        if time.monotonic() > deadline:
+            raise AssertionError('the level did not end in 600 s')
         text = page.text()
         rows = text.split('--- attrs')[0].splitlines()[1:]
         flake = next(((r, row.find('\u263c')) for r, row in enumerate(rows) if r > 5 and '\u263c' in row), None)
         target = target_column(text)
-        caught = 0
+        low_over_the_target = False
         if flake is not None and target >= 0:
             if target <= flake[1] < target + 6:
-                caught = 1 if flake[0] > 22 else 0
+                low_over_the_target = flake[0] > 22
             else:
-                page.touch('ArrowRight' if flake[1] >= target + 6 else 'ArrowLeft')
+                step('ArrowRight' if flake[1] >= target + 6 else 'ArrowLeft')
+        caught += low_over_the_target
+        each_look()
         # The level's last frame may have gone out already: its end shows a still screen.
-        start, count = page.run('return froze.frameNumber()'), 2 if caught else 1
+        start, count = page.run('return froze.frameNumber()'), 2 if low_over_the_target else 1
         page.wait_for(lambda: page.run('return froze.frameNumber()') >= start + count or 'Flakes left' not in page.text(),
                       "the game's next frame or the level's end")
-        return caught
+    return caught
 
 
 def target_column(text):
