@@ -109,6 +109,28 @@ def level_cpu(engine, url, label=''):
         browser.quit()
 
 
+# What any change costs the engine: a page that only turns a 16-pixel square from white to grey
+# and back, as often as a level's picture changes.
+CHANGING_PAGE = """<!DOCTYPE html><title>A changing square</title>
+<div id="square" style="position:absolute;left:100px;top:100px;width:16px;height:16px;background:#fff"></div>
+<script>let turn = 0; (function change() {
+  square.style.background = ++turn % 2 ? '#888' : '#fff'; setTimeout(change, 100); })();</script>"""
+
+
+def change_cost(engine, url):
+    browser = start_browser(engine)
+    try:
+        browser.get(url)
+        time.sleep(2)
+        in_page, in_browser, elapsed = cpu_share(browser)
+        size = browser.run('return innerWidth + "x" + innerHeight')
+        print('  CPU of a page that changes a 16-pixel square ten times a second, for %.0f s at %s (what the '
+              'engine takes for any change): the page\'s process %.1f %% of one core, the whole browser %.1f %%'
+              % (elapsed, size, in_page, in_browser))
+    finally:
+        browser.quit()
+
+
 def pause_accuracy():
     """bench/web_pause_accuracy.cpp in its own page: 100 p20 pauses through the browser backend."""
     server = serve(ROOT / 'build-web/bench-site')
@@ -149,6 +171,7 @@ def main():
     url = 'http://127.0.0.1:%d/' % server.server_address[1]
     with tempfile.TemporaryDirectory() as folder:
         (pathlib.Path(folder) / 'index.html').write_text('<!DOCTYPE html><title>Elsewhere</title><p>A page of another site')
+        (pathlib.Path(folder) / 'changing.html').write_text(CHANGING_PAGE)
         other = serve(folder)
         try:
             for engine in engines():
@@ -156,10 +179,12 @@ def main():
                 first_frame(engine, url, 'http://127.0.0.1:%d/' % other.server_address[1])
                 idle_cpu(engine, url)
                 level_cpu(engine, url)
+                change_cost(engine, 'http://127.0.0.1:%d/changing.html' % other.server_address[1])
                 if engine == 'webkit':
                     # With no GPU, WebKitGTK composites the whole view in software GL (llvmpipe)
-                    # at every change of the page, some 20 to 26 ms of CPU at 1280x960 however
-                    # small the change; painting without compositing shows what the page costs.
+                    # at every change of the page, some 30 ms of CPU at 1280x960 however small
+                    # the change (the changing square's figure); painting without compositing
+                    # shows what the page itself costs.
                     os.environ['WEBKIT_DISABLE_COMPOSITING_MODE'] = '1'
                     try:
                         level_cpu(engine, url, ' with its compositing off (WEBKIT_DISABLE_COMPOSITING_MODE=1)')

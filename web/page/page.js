@@ -137,12 +137,18 @@
   followPixelRatio();
   window.addEventListener('resize', layout);  // a zoom, or another screen's pixel ratio
 
+  // Every canvas of the picture is drawn by the processor: a frame changes a few small
+  // rectangles, and drawing them on a GPU canvas (or the software that stands in for a GPU)
+  // doubles what a level costs WebKit; the other engines draw as fast either way.
+  function drawingOf(target) {
+    return target.getContext('2d', { willReadFrequently: true });
+  }
   function resized(target, width, height) {
     if (target.width !== width || target.height !== height) {
       target.width = width;
       target.height = height;
     }
-    const context = target.getContext('2d');
+    const context = drawingOf(target);
     context.imageSmoothingQuality = 'low';
     return context;
   }
@@ -199,12 +205,12 @@
     }
     let from = reach;
     let crop = cropCanvas(0, from);
-    crop.getContext('2d').putImageData(image, -from[0], -from[1], from[0], from[1], from[2], from[3]);
+    drawingOf(crop).putImageData(image, -from[0], -from[1], from[0], from[1], from[2], from[3]);
     steps.forEach(([source, target, smoothed], k) => {
       const to = regions[k];
       const last = k === steps.length - 1;
       const into = last ? canvas : cropCanvas(k + 1, to);
-      const context = into.getContext('2d');
+      const context = drawingOf(into);
       const across = target.width / source.width, down = target.height / source.height;
       const [left, top] = last ? [0, 0] : to;
       context.save();
@@ -224,7 +230,7 @@
     if (!frameWidth || !canvas.width) return;
     steps = stepsOfDraw();
     for (const [source, target, smoothed] of steps) {
-      const context = target.getContext('2d');
+      const context = drawingOf(target);
       context.imageSmoothingEnabled = smoothed;
       context.drawImage(source, 0, 0, target.width, target.height);
     }
@@ -266,7 +272,7 @@
       frame.width = frameWidth = image.width;
       frame.height = frameHeight = image.height;
     }
-    const frameContext = frame.getContext('2d');
+    const frameContext = drawingOf(frame);
     if (changed && !newSize && steps.length) {
       for (const rect of changed) {
         frameContext.putImageData(image, 0, 0, ...rect);

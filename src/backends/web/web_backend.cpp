@@ -232,7 +232,7 @@ EMSCRIPTEN_KEEPALIVE const char* froze_web_screen_text(WebBackend::State* state)
     if (screen == nullptr) return "";
     froze::WebDevice& page = state->loop.device();
     const double time = froze::timeOfDayAt(page.timeOfDayAtStart(), page.now());
-    state->screenText = froze::textDump(*screen, time) + froze::attributeDump(*screen, time);
+    state->screenText = froze::screenDumps(*screen, time);
     return state->screenText.c_str();
 }
 
