@@ -19,7 +19,7 @@ import zipfile
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / 'tests/support'))
-from harness import VirtualDisplay, wait_until, xdg_environment  # noqa: E402
+from harness import WAIT_LIMIT, VirtualDisplay, wait_until, xdg_environment  # noqa: E402
 LINUX = pathlib.Path(os.environ.get('FROZE_LINUX_GAME', ROOT / 'build/game'))
 WINDOWS = pathlib.Path(os.environ.get('FROZE_WINDOWS_GAME', ROOT / 'build-windows/game/game'))
 PACKAGE = pathlib.Path(os.environ.get('FROZE_WINDOWS_PACKAGE', ROOT / 'build-windows/package'))
@@ -454,9 +454,11 @@ class Window(unittest.TestCase):
 
     @classmethod
     def xdotool(cls, arguments, wait=False):
-        """xdotool's output; with `wait`, its output once it succeeds."""
+        """xdotool's output; with `wait`, its output once it succeeds. Each call has a limit:
+        `--sync` alone would wait for ever for a window that never comes."""
         def attempt():
-            done = subprocess.run(['xdotool'] + arguments, env=cls.environment, capture_output=True, text=True)
+            done = subprocess.run(['xdotool'] + arguments, env=cls.environment, capture_output=True, text=True,
+                                  timeout=WAIT_LIMIT)
             return done if done.returncode == 0 or not wait else None
         return wait_until(attempt, 'xdotool %s to succeed' % ' '.join(arguments)).stdout
 
@@ -472,7 +474,7 @@ class Window(unittest.TestCase):
                                 env=dict(self.environment, SDL_AUDIODRIVER='none'), stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
         try:
-            window = self.xdotool(['search', '--sync', '--onlyvisible', '--name', 'FroZe'], wait=True).split()[0]
+            window = self.xdotool(['search', '--onlyvisible', '--name', 'FroZe'], wait=True).split()[0]
             self.wait_for_trace(trace, 'mode 12')
             yield game, window
         finally:
