@@ -21,7 +21,7 @@ import time
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 sys.path[:0] = [str(ROOT / 'tests/web'), str(ROOT / 'tests/support')]
-from browser import Page, engines, serve, start_browser  # noqa: E402
+from browser import Page, engines, level_page, main_menu, serve, start_browser  # noqa: E402
 from harness import cpu_seconds  # noqa: E402
 from lighthouse_scores import lighthouse_scores  # noqa: E402
 
@@ -73,11 +73,7 @@ def cpu_share(browser, seconds=10):
 def idle_cpu(engine, url):
     browser = start_browser(engine)
     try:
-        page = Page(browser, url)
-        page.type('1')
-        page.wait_text('Presents')
-        page.type(' ')
-        page.wait_text('Begin Game')
+        page = main_menu(browser, url)
         time.sleep(2)
         page.count_wakes()
         in_page, in_browser, elapsed = cpu_share(browser)
@@ -93,11 +89,7 @@ def level_cpu(engine, url, label=''):
     ten times a second."""
     browser = start_browser(engine)
     try:
-        page = Page(browser, url)
-        page.type('1')
-        page.wait_text('Presents')
-        page.type(' ', 'Enter', 'Enter', 'Enter')
-        page.wait_text('Flakes left')
+        page = level_page(browser, url)
         time.sleep(2)
         frames = page.run('return froze.frameNumber()')
         in_page, in_browser, elapsed = cpu_share(browser)

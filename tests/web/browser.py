@@ -547,3 +547,23 @@ class Page:
             return [btoa(text), froze.audio.context ? froze.audio.context.sampleRate : 0];""", heard)
         raw = base64.b64decode(encoded)
         return struct.unpack('<%df' % (len(raw) // 4), raw), rate
+
+
+def level_page(browser, url):
+    """The page opened and taken into the first level."""
+    page = Page(browser, url)
+    page.type('1')
+    page.wait_text('Presents')
+    page.type(' ', 'Enter', 'Enter', 'Enter')
+    page.wait_text('Flakes left')
+    return page
+
+
+def main_menu(browser, url):
+    """The page opened and taken to the main menu over the title picture."""
+    page = Page(browser, url)
+    page.type('1')
+    page.wait_text('Presents')
+    page.type(' ')
+    page.wait_text('Begin Game')
+    return page

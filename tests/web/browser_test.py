@@ -31,7 +31,8 @@ import unittest
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
-from browser import Page, QuietHandler, engines, http_server_on, insecure_address, serve, start_browser
+from browser import (Page, QuietHandler, engines, http_server_on, insecure_address, level_page, main_menu, serve,
+                     start_browser)
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / 'scripts'))
@@ -187,26 +188,6 @@ def preloading(source):
             self.end_headers()
             self.wfile.write(body)
     return Preloading
-
-
-def level_page(browser, url):
-    """The page opened and taken into the first level."""
-    page = Page(browser, url)
-    page.type('1')
-    page.wait_text('Presents')
-    page.type(' ', 'Enter', 'Enter', 'Enter')
-    page.wait_text('Flakes left')
-    return page
-
-
-def main_menu(browser, url):
-    """The page opened and taken to the main menu over the title picture."""
-    page = Page(browser, url)
-    page.type('1')
-    page.wait_text('Presents')
-    page.type(' ')
-    page.wait_text('Begin Game')
-    return page
 
 
 def page_screenshot(browser):
@@ -967,11 +948,7 @@ class EveryEngine(SiteTest):
         self.assertEqual(self.sound_status(page), '')
 
     def test_the_output_plays_the_sound_the_game_renders(self):
-        page = Page(self.open_browser(), self.url)
-        page.type('1')
-        page.wait_text('Presents')
-        page.type(' ', 'Enter', 'Enter', 'Enter')
-        page.wait_text('Flakes left')
+        page = level_page(self.open_browser(), self.url)
         page.wait_for(lambda: page.run('return froze.audio.context && froze.audio.context.state === "running"'),
                       'the sound to run')
         self.assertEqual(page.run('return froze.audio.node.constructor.name'), 'AudioWorkletNode')
@@ -1347,11 +1324,7 @@ class ChromiumOnly(SiteTest):
         self.assertNotIn('No sound', self.driver.find_element('id', 'notice').text)
 
     def test_a_page_frozen_during_a_level_comes_back_playing(self):
-        page = Page(self.browser, self.url)
-        page.type('1')
-        page.wait_text('Presents')
-        page.type(' ', 'Enter', 'Enter', 'Enter')
-        page.wait_text('Flakes left')
+        page = level_page(self.browser, self.url)
         page.start_tap()
         heard = []
         page.wait_for(lambda: heard.extend(page.take_tap()[0]) or max(map(abs, heard), default=0.0) > 0.01,
@@ -1625,10 +1598,9 @@ def play_the_level_to_its_end(page, step, each_look=lambda: None):
     ends; the flakes caught."""
     caught = 0
     deadline = time.monotonic() + 600
-    while 'Flakes left' in page.text():
+    while 'Flakes left' in (text := page.text()):
         if time.monotonic() > deadline:
             raise AssertionError('the level did not end in 600 s')
-        text = page.text()
         rows = text.split('--- attrs')[0].splitlines()[1:]
         flake = next(((r, row.find('\u263c')) for r, row in enumerate(rows) if r > 5 and '\u263c' in row), None)
         target = target_column(text)
