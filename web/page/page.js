@@ -447,8 +447,12 @@
     audio.context.resume().then(noteAudioState, giveUp);
     setTimeout(giveUp, wakeGivesUpAfter);
   }
+  // An output's running state can come seconds before it asks for its first block.
+  let firstBlockAsked;
+  const outputPlays = new Promise((resolve) => { firstBlockAsked = resolve; });
   // Renders the next block of the game's sound; then the output may sleep if the game is silent.
   function renderBlock(out) {
+    firstBlockAsked();
     if (!state || out.length > audioBlockFrames) { out.fill(0); return; }
     if (!audio.buffer) audio.buffer = Module._malloc(audioBlockFrames * 4);
     Module._froze_web_fill_audio(state, audio.buffer, out.length, audio.context.sampleRate);
@@ -515,7 +519,7 @@
         audio.output = connectOutput(audio.context);
       }
       const resumed = audio.context.resume().then(noteAudioState, () => {});
-      startWatching(Promise.all([audio.output, resumed]));
+      startWatching(Promise.all([audio.output, resumed, outputPlays]));
     } catch (error) {
       audio.context = null;  // the next activation makes a new one
       startWatching(Promise.resolve());
@@ -917,7 +921,7 @@
       : [replaying.name, null, 'The record ' + replaying.name + ' could not be loaded from this site.']);
   }
   const watched = replaying.active ? loadWatchedRecord() : Promise.resolve(null);
-  // A record plays from the first key or tap, which starts its sound too: once the output runs
+  // A record plays from the first key or tap, which starts its sound too: once the output plays
   // (or a moment has passed without it), the program starts.
   let watchGate = null;
   function startWatching(soundReady) {
